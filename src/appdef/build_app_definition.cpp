@@ -1,0 +1,64 @@
+#include "appdef/build_app_definition.hpp"
+
+#include "appdef/default_window_icon.hpp"
+#include "appdef/release_values.hpp"
+#include "platform/panic.hpp"
+#include "platform/semver.hpp"
+
+namespace parvane::appdef {
+namespace {
+
+nlohmann::ordered_json updater_settings() {
+  nlohmann::ordered_json updater = nlohmann::ordered_json::object();
+  updater["endpoints"] = nlohmann::ordered_json::array({kUpdaterEndpoint});
+  updater["pubkey"] = kUpdaterPubkey;
+  updater["windows"] = {{"installMode", "passive"}};
+  return updater;
+}
+
+ExecutableResources executable_resources() {
+  return {
+      .file_version = "1.0.0",
+      .numeric_version = "1.0.0.0",
+      .string_table_language = "000004b0",
+      .version_strings = {{"CompanyName", "brevimo"},
+                          {"FileDescription", "Parvane"},
+                          {"FileVersion", "1.0.0"},
+                          {"ProductName", "Parvane"},
+                          {"ProductVersion", "1.0.0"}},
+      .icon_group_id = 32512,
+      .icon_sizes = {32, 16, 24, 48, 64, 256},
+      .manifest_dependency = "Microsoft.Windows.Common-Controls 6.0.0.0",
+  };
+}
+
+}  // namespace
+
+AppDefinition build_app_definition() {
+  AppDefinition definition;
+  definition.product_name = kProductName;
+  definition.version = kVersion;
+  definition.identifier = kIdentifier;
+  definition.dev_url = "http://localhost:3011/";
+  definition.frontend_dist = "frontend-dist";
+  definition.bundle_icons = {"icons/icon.ico", "icons/icon.png"};
+  definition.security = SecuritySettings{};
+  definition.plugin_settings["updater"] = updater_settings();
+
+  Result<SemVer> version = parse_semver(kVersion);
+  if (!version) {
+    panic("the package version is not a semantic version: " + version.error().message());
+  }
+  definition.package = {
+      .name = kProductName,
+      .version = version->to_string(),
+      .authors = "",
+      .description = kProductName,
+      .crate_name = "tessory-shell",
+  };
+  definition.default_window_icon = default_window_icon();
+  definition.executable_resources = executable_resources();
+  return definition;
+}
+
+}  // namespace parvane::appdef

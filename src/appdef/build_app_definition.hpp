@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/app_definition.hpp"
+
+namespace parvane::appdef {
+
+inline constexpr const char* kProductName = "Parvane";
+inline constexpr const char* kVersion = "1.0.0";
+inline constexpr const char* kIdentifier = "com.brevimo.tessory";
+
+// The compiled-in application definition. Built once, on the definition thread.
+AppDefinition build_app_definition();
+
+}  // namespace parvane::appdef

@@ -1,0 +1,159 @@
+#pragma once
+
+// The operating-system interface of the shell. Subsystems reach files, folders, the
+// environment, processes, sockets, randomness and message boxes only through this header;
+// posix/ and win32/ implement it.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace parvane::os {
+
+namespace fs = std::filesystem;
+
+// ---- errors
+
+// The system's message for `code`, then " (os error <code>)".
+std::string os_error_text(int code);
+// An Error for the calling thread's last system error (errno, or GetLastError on Windows).
+Error last_os_error();
+
+// ---- environment
+
+// The variable's value; nullopt when it is unset or its value is not valid Unicode.
+std::optional<std::string> env_var(const std::string& name);
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+// The process's own environment in its order. Entries that are not valid Unicode are kept as
+// they are: they pass to children unchanged.
+Environment current_environment();
+// Names compare without regard to case on Windows and exactly elsewhere.
+bool env_names_equal(std::string_view a, std::string_view b);
+
+// ---- paths and folders
+
+// The path as UTF-8 text; ill-formed sequences become U+FFFD.
+std::string path_to_text(const fs::path& path);
+fs::path path_from_text(std::string_view utf8);
+// True when the file system returns the entry's metadata, links followed. Any error, access
+// refused included, counts as absent; files and folders alike.
+bool path_exists(const fs::path& path);
+// Creates the folder and every missing parent; an existing folder is fine.
+Result<void> create_dir_all(const fs::path& path);
+Result<fs::path> executable_path();
+
+// Per-user folder for local, machine-bound data (the startup log's base); nullopt when the
+// system does not say.
+std::optional<fs::path> local_data_dir();
+// Per-user folder for roaming application data (the app data folder's base).
+std::optional<fs::path> roaming_data_dir();
+
+// ---- files
+
+// An open file that closes itself.
+class File {
+ public:
+  File() = default;
+  explicit File(int handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool is_open() const { return handle_ >= 0; }
+  int native_handle() const { return handle_; }
+  Result<void> write_all(std::string_view bytes);
+  // A second handle to the same open file (same position, same append mode).
+  Result<File> duplicate() const;
+
+ private:
+  int handle_ = -1;
+};
+
+// Opens for appending (every write lands at the end), creating the file when it is missing and
+// never truncating; other programs may read, write and delete it while it is open.
+Result<File> open_append_shared(const fs::path& path);
+// The whole file as bytes.
+Result<std::string> read_file(const fs::path& path);
+// Writes `bytes` to a temporary file in the same folder, flushes it to disk and renames it over
+// `path`, so that `path` holds either its old content or all of `bytes`, never a part. With
+// `owner_only`, the file is readable and writable by its owner alone.
+Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes,
+                                     bool owner_only);
+
+// ---- randomness
+
+// Fills `out` from the system's cryptographically secure random source.
+Result<void> fill_random(std::span<std::uint8_t> out);
+
+// ---- message box
+
+// A modal error box with an OK button. Blocks the calling thread until it is dismissed; works
+// from any thread, before any window exists and while the event loop is blocked. A box that
+// cannot be shown is ignored.
+void show_error_message_box(std::string_view caption, std::string_view text);
+
+// ---- threads
+
+// Runs `body` on a new named thread with a stack of `stack_bytes` and waits for it to end.
+// Fails only when the thread cannot be created.
+Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_bytes,
+                                  const std::function<void()>& body);
+
+// ---- processes
+
+// A started child process. Releasing the handle neither waits for the process nor stops it.
+class Process {
+ public:
+  Process() = default;
+  explicit Process(int pid) : pid_(pid) {}
+  Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process();
+
+  int id() const { return pid_; }
+  // Ends the process at once with no chance to clean up (exit code 1 on Windows) and does not
+  // wait for it. A process that has already ended counts as success.
+  Result<void> terminate();
+
+ private:
+  int pid_ = -1;
+};
+
+struct SpawnOptions {
+  fs::path program;
+  std::vector<std::string> arguments;  // without the program itself
+  fs::path working_directory;
+  Environment environment;  // the child's complete environment
+  // Standard output and error; standard input is the null device.
+  const File* standard_output = nullptr;
+  const File* standard_error = nullptr;
+};
+
+// Starts a detached child: its own session, no console or terminal, not ended with the shell.
+Result<Process> spawn_detached(const SpawnOptions& options);
+
+// ---- TCP on the loopback interface
+
+// Binds an IPv4 listener to 127.0.0.1 port 0 (backlog 128), reads the port the system chose
+// and closes it. Failures carry "bind ephemeral port" or "local addr" in front of the system's
+// text.
+Result<std::uint16_t> probe_free_loopback_port();
+// One blocking connect to `ipv4_literal`:`port`; a connection is closed at once without
+// sending anything. True when it was established.
+bool tcp_connect_once(const std::string& ipv4_literal, std::uint16_t port);
+
+}  // namespace parvane::os

@@ -1,0 +1,61 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/os.hpp"
+#include "platform/text.hpp"
+
+namespace parvane::os {
+namespace {
+
+// The XDG base-directory rule: a variable that is unset, empty or relative is ignored and the
+// folder under HOME is used instead.
+std::optional<fs::path> xdg_dir(const char* variable, const char* home_relative) {
+  if (std::optional<std::string> value = env_var(variable); value && !value->empty()) {
+    fs::path dir(*value);
+    if (dir.is_absolute()) {
+      return dir;
+    }
+  }
+  if (std::optional<std::string> home = env_var("HOME"); home && !home->empty()) {
+    return fs::path(*home) / home_relative;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string path_to_text(const fs::path& path) { return text::utf8_lossy(path.native()); }
+
+fs::path path_from_text(std::string_view utf8) { return fs::path(std::string(utf8)); }
+
+bool path_exists(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+Result<void> create_dir_all(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) {
+    return Error(os_error_text(error.value()));
+  }
+  return {};
+}
+
+Result<fs::path> executable_path() {
+  std::error_code error;
+  fs::path path = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return Error(os_error_text(error.value()));
+  }
+  return path;
+}
+
+std::optional<fs::path> local_data_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state"); }
+
+std::optional<fs::path> roaming_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+
+}  // namespace parvane::os

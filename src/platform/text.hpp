@@ -1,0 +1,22 @@
+#pragma once
+
+// UTF-8 checks and conversions shared by every platform.
+
+#include <string>
+#include <string_view>
+
+namespace parvane::text {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Decodes `bytes` as UTF-8, replacing every ill-formed sequence by U+FFFD, the way a path's
+// UTF-16 form with unpaired surrogates becomes text on Windows.
+std::string utf8_lossy(std::string_view bytes);
+
+// Strips the Unicode White_Space characters from both ends of valid UTF-8 text.
+std::string_view trim_unicode_whitespace(std::string_view utf8);
+
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8_lossy(std::u16string_view utf16);
+
+}  // namespace parvane::text

@@ -1,0 +1,183 @@
+#pragma once
+
+// The window shell: application builder with plug-ins, managed state, the setup step,
+// window-event listeners, the event loop and windows with their web views. The backend in gtk/
+// implements BackendApp; everything that does not depend on the backend lives here and in
+// window_shell.cpp, once.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app_definition.hpp"
+#include "platform/panic.hpp"
+#include "platform/result.hpp"
+#include "platform/type_name.hpp"
+
+namespace parvane::platform {
+
+class App;
+
+enum class WindowEventKind {
+  // The user or the system asked the window to close; delivered before it is destroyed.
+  close_requested,
+  destroyed,
+};
+
+struct WindowEvent {
+  WindowEventKind kind;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string url;  // absolute URL of the first page
+  // Runs in the top-level frame of every document, at document start, before the page's own
+  // scripts; never in sub-frames.
+  std::string initialization_script;
+  std::string title;
+  int inner_width = 800;  // logical pixels
+  int inner_height = 600;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual App& app() = 0;
+  // Asks the window to close, exactly as the title bar's close button does.
+  virtual void request_close() = 0;
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string name() const = 0;
+  // Receives the member of the definition's plug-in settings under name() (null when there is
+  // none) while the application is built. An error refuses the settings and stops the build.
+  virtual Result<void> initialize(App& app, const nlohmann::ordered_json& settings) = 0;
+};
+
+// One value per type, alive as long as the application.
+class StateRegistry {
+ public:
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    if (!values_.emplace(std::type_index(typeid(T)), std::move(value)).second) {
+      panic("state for type `" + std::string(type_name<T>()) + "` is already managed");
+    }
+  }
+
+  template <class T>
+  T& get() const {
+    const auto found = values_.find(std::type_index(typeid(T)));
+    if (found == values_.end()) {
+      panic("state not managed for type `" + std::string(type_name<T>()) +
+            "`; call manage() before using it");
+    }
+    return *static_cast<T*>(found->second.get());
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
+};
+
+using SetupStep = std::function<Result<void>(App&)>;
+using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  const AppDefinition& definition() const { return definition_; }
+
+  template <class T>
+  T& state() const {
+    return states_.get<T>();
+  }
+
+  // Path resolver. The resource folder is the folder of the running executable; nullopt when
+  // the system cannot tell.
+  std::optional<std::filesystem::path> resource_dir() const;
+  // The roaming application-data folder joined with the identifier; "unknown path" when the
+  // system has no such folder.
+  Result<std::filesystem::path> app_data_dir() const;
+
+  virtual Result<Window*> create_window(const WindowOptions& options) = 0;
+  virtual std::size_t window_count() const = 0;
+  // Ends the event loop; the process then exits with `code`.
+  virtual void exit(int code) = 0;
+  // Ends the event loop, starts the executable anew and exits with 0.
+  virtual void restart() = 0;
+  // Runs `task` on the main thread, from any thread.
+  virtual void dispatch(std::function<void()> task) = 0;
+
+ protected:
+  App(AppDefinition definition, StateRegistry states,
+      std::vector<WindowEventListener> listeners)
+      : definition_(std::move(definition)),
+        states_(std::move(states)),
+        listeners_(std::move(listeners)) {}
+
+  // For the backend: delivers `event` to every listener in the order they were added.
+  void emit_window_event(Window& window, const WindowEvent& event);
+
+ private:
+  AppDefinition definition_;
+  StateRegistry states_;
+  std::vector<WindowEventListener> listeners_;
+};
+
+// What a backend adds to App: its event loop.
+class BackendApp : public App {
+ public:
+  // Runs the loop; as it becomes ready, runs `setup` once on this thread before any window
+  // exists. Returns the loop's exit code: the code given to exit(), 0 when the last window has
+  // gone or after restart(), kFatalExitCode after a fatal error in an event or in `setup`.
+  virtual int run_event_loop(const SetupStep& setup) = 0;
+
+ protected:
+  using App::App;
+};
+
+// Implemented by the backend: creates the application (no window yet).
+Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
+                                                       StateRegistry states,
+                                                       std::vector<WindowEventListener> listeners);
+
+// The message of the fatal error that follows a failed setup step.
+std::string setup_failure_message(const Error& error);
+
+class AppBuilder {
+ public:
+  AppBuilder& plugin(std::unique_ptr<Plugin> plugin);
+  // A second value of the same type is a fatal error naming the type.
+  template <class T, class... Args>
+  AppBuilder& manage(Args&&... arguments) {
+    states_.manage(std::make_shared<T>(std::forward<Args>(arguments)...));
+    return *this;
+  }
+  AppBuilder& setup(SetupStep step);
+  AppBuilder& on_window_event(WindowEventListener listener);
+
+  // Builds the application from `definition` (each plug-in receiving its settings) and runs its
+  // event loop. Never returns: the process ends with the loop's exit code. A failed build is a
+  // fatal error.
+  [[noreturn]] void run(AppDefinition definition) &&;
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  StateRegistry states_;
+  SetupStep setup_;
+  std::vector<WindowEventListener> listeners_;
+};
+
+}  // namespace parvane::platform

@@ -1,0 +1,24 @@
+#include "shell/crash_hook.hpp"
+
+#include "shell/error_dialog.hpp"
+#include "shell/startup_log.hpp"
+
+namespace parvane::shell {
+
+std::string describe_fatal_error(const PanicInfo& info) {
+  std::string description = "fatal error at " + info.file + ":" + std::to_string(info.line) +
+                            ":" + std::to_string(info.column);
+  if (info.message) {
+    description += ":\n" + *info.message;
+  }
+  return description;
+}
+
+void crash_hook(const PanicInfo& info) {
+  write_startup_log("panic=" + describe_fatal_error(info));
+  show_error_dialog(kCrashCaption, kCrashText);
+}
+
+void install_crash_hook() { set_panic_hook(crash_hook); }
+
+}  // namespace parvane::shell

@@ -1,0 +1,59 @@
+#include "shell/entry.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/os.hpp"
+#include "shell/crash_hook.hpp"
+#include "shell/server_state.hpp"
+#include "shell/stop_server_on_close.hpp"
+#include "update/process_plugin.hpp"
+#include "update/updater_plugin.hpp"
+
+namespace parvane::shell {
+namespace {
+
+constexpr std::size_t kDefinitionThreadStack = 8 * 1024 * 1024;
+
+AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
+  std::optional<AppDefinition> definition;
+  bool finished = false;
+  // The definition is a large record built by deep code; it gets a stack of its own instead of
+  // the main thread's default one.
+  const Result<void> thread =
+      os::run_on_joined_thread("app-definition", kDefinitionThreadStack, [&] {
+        finished = catch_panic([&] { definition = parts.build_definition(); });
+      });
+  if (!thread) {
+    panic("unable to create thread with 8MiB stack: " + thread.error().message());
+  }
+  if (!finished) {
+    // The crash hook has already run on the definition thread.
+    std::fputs("tessory-shell: building the application definition failed\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(kFatalExitCode);
+  }
+  return std::move(*definition);
+}
+
+}  // namespace
+
+void run_shell(const ShellParts& parts) {
+  install_crash_hook();
+  try {
+    platform::AppBuilder builder;
+    builder.plugin(update::make_process_plugin())
+        .plugin(update::make_updater_plugin())
+        .manage<ServerState>()
+        .setup(parts.setup)
+        .on_window_event(stop_server_on_close);
+    AppDefinition definition = build_definition_on_own_thread(parts);
+    std::move(builder).run(std::move(definition));
+  } catch (const PanicUnwind&) {
+    // The crash hook ran where the error was raised.
+    std::_Exit(kFatalExitCode);
+  }
+}
+
+}  // namespace parvane::shell

@@ -1,0 +1,218 @@
+#include "update/updater_settings.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+
+namespace parvane::update {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string describe_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "a sequence";
+    case Json::value_t::object:
+      return "a map";
+    default:
+      return "a value";
+  }
+}
+
+Error invalid_type(const Json& value, std::string_view expected) {
+  return Error("invalid type: " + describe_value(value) + ", expected " + std::string(expected));
+}
+
+// Finds `name` or its alias in `object`; both present is a duplicate.
+Result<const Json*> member(const Json& object, const std::string& name, const std::string& alias) {
+  const auto by_name = object.find(name);
+  const auto by_alias = object.find(alias);
+  if (by_name != object.end() && by_alias != object.end()) {
+    return Error("duplicate field `" + name + "`");
+  }
+  if (by_name != object.end()) {
+    return &*by_name;
+  }
+  if (by_alias != object.end()) {
+    return &*by_alias;
+  }
+  return static_cast<const Json*>(nullptr);
+}
+
+Result<std::string> read_string(const Json& value) {
+  if (!value.is_string()) {
+    return invalid_type(value, "a string");
+  }
+  return value.get<std::string>();
+}
+
+Result<std::vector<std::string>> read_strings(const Json& value) {
+  if (!value.is_array()) {
+    return invalid_type(value, "a sequence");
+  }
+  std::vector<std::string> strings;
+  for (const Json& item : value) {
+    Result<std::string> text = read_string(item);
+    if (!text) {
+      return text.error();
+    }
+    strings.push_back(std::move(text.value()));
+  }
+  return strings;
+}
+
+Result<bool> read_bool(const Json& value) {
+  if (!value.is_boolean()) {
+    return invalid_type(value, "a boolean");
+  }
+  return value.get<bool>();
+}
+
+struct CurlUrl {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle{curl_url(), &curl_url_cleanup};
+};
+
+// The scheme of an absolute URL, or the URL parser's message.
+Result<std::string> url_scheme(const std::string& url) {
+  CurlUrl parsed;
+  if (const CURLUcode code = curl_url_set(parsed.handle.get(), CURLUPART_URL, url.c_str(), 0);
+      code != CURLUE_OK) {
+    return Error(std::string("invalid URL `") + url + "`: " + curl_url_strerror(code));
+  }
+  char* scheme = nullptr;
+  if (curl_url_get(parsed.handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+    return Error("invalid URL `" + url + "`: no scheme");
+  }
+  std::string text(scheme);
+  curl_free(scheme);
+  return text;
+}
+
+Result<std::vector<std::string>> read_endpoints(const Json& value) {
+  Result<std::vector<std::string>> urls = read_strings(value);
+  if (!urls) {
+    return urls.error();
+  }
+  for (const std::string& url : urls.value()) {
+    if (Result<std::string> scheme = url_scheme(url); !scheme) {
+      return scheme.error();
+    }
+  }
+  return urls;
+}
+
+Result<InstallMode> read_install_mode(const Json& value) {
+  Result<std::string> text = read_string(value);
+  if (!text) {
+    return text.error();
+  }
+  if (text.value() == "basicUi") {
+    return InstallMode::basic_ui;
+  }
+  if (text.value() == "quiet") {
+    return InstallMode::quiet;
+  }
+  if (text.value() == "passive") {
+    return InstallMode::passive;
+  }
+  return Error("unknown variant `" + text.value() + "`, expected one of `basicUi`, `quiet`, " +
+               "`passive`");
+}
+
+// Reads the member `name` (or `alias`) with `read` into `target`, keeping the default when the
+// member is absent.
+template <class T, class Reader>
+Result<void> read_member(const Json& object, const std::string& name, const std::string& alias,
+                         Reader read, T& target) {
+  Result<const Json*> found = member(object, name, alias);
+  if (!found) {
+    return found.error();
+  }
+  if (found.value() == nullptr) {
+    return {};
+  }
+  auto value = read(*found.value());
+  if (!value) {
+    return value.error();
+  }
+  target = std::move(value.value());
+  return {};
+}
+
+Result<WindowsUpdaterSettings> read_windows(const Json& value) {
+  if (!value.is_object()) {
+    return invalid_type(value, "struct WindowsUpdaterSettings");
+  }
+  WindowsUpdaterSettings windows;
+  if (Result<void> r = read_member(value, "installMode", "install-mode", read_install_mode,
+                                   windows.install_mode);
+      !r) {
+    return r.error();
+  }
+  if (Result<void> r = read_member(value, "installerArgs", "installer-args", read_strings,
+                                   windows.installer_args);
+      !r) {
+    return r.error();
+  }
+  return windows;
+}
+
+}  // namespace
+
+Result<UpdaterSettings> read_updater_settings(const nlohmann::ordered_json& json) {
+  if (!json.is_object()) {
+    return invalid_type(json, "struct UpdaterSettings");
+  }
+  UpdaterSettings settings;
+  std::optional<std::string> pubkey;
+  const Result<void> steps[] = {
+      read_member(json, "endpoints", "endpoints", read_endpoints, settings.endpoints),
+      read_member(json, "pubkey", "pubkey", read_string, pubkey),
+      read_member(json, "windows", "windows", read_windows, settings.windows),
+      read_member(json, "dangerousInsecureTransportProtocol",
+                  "dangerous-insecure-transport-protocol", read_bool,
+                  settings.dangerous_insecure_transport_protocol),
+      read_member(json, "dangerousAcceptInvalidCerts", "dangerous-accept-invalid-certs",
+                  read_bool, settings.dangerous_accept_invalid_certs),
+      read_member(json, "dangerousAcceptInvalidHostnames", "dangerous-accept-invalid-hostnames",
+                  read_bool, settings.dangerous_accept_invalid_hostnames),
+  };
+  for (const Result<void>& step : steps) {
+    if (!step) {
+      return step.error();
+    }
+  }
+  if (!pubkey) {
+    return Error("missing field `pubkey`");
+  }
+  settings.pubkey = std::move(*pubkey);
+  return settings;
+}
+
+Result<void> check_updater_settings(const UpdaterSettings& settings) {
+  if (settings.dangerous_insecure_transport_protocol) {
+    return {};
+  }
+  for (const std::string& endpoint : settings.endpoints) {
+    Result<std::string> scheme = url_scheme(endpoint);
+    if (!scheme || scheme.value() != "https") {
+      return Error("The configured updater endpoint must use a secure protocol like `https`.");
+    }
+  }
+  return {};
+}
+
+}  // namespace parvane::update
