@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os.hpp"
+#include "platform/result.hpp"
+#include "platform/window_shell.hpp"
+
+namespace parvane::server {
+
+struct ServerLaunch {
+  os::Process child;
+  std::uint16_t port = 0;
+};
+
+// Receives one "key=value" startup-log entry at a time.
+using LogWriter = std::function<void(std::string_view entry)>;
+
+// Everything the launch takes from the window shell, so that it can also run without one.
+struct LaunchContext {
+  // The resource folder as the window shell reports it; nullopt when it cannot tell.
+  std::optional<std::filesystem::path> resource_dir;
+  // The user's roaming application-data folder; nullopt when the system has none.
+  std::optional<std::filesystem::path> roaming_data_dir;
+  // The application identifier, the app data folder's name.
+  std::string identifier;
+  LogWriter write_log;
+};
+
+inline constexpr const char* kServerLogFileName = "next-server.log";
+
+// Finds the shipped runtime and web application, prepares the app data folder, the key and the
+// database path, and starts the server detached on a free loopback port with its output
+// appended to the server log. Does not wait for the server to accept connections. Reports what
+// it found through `write_log` as it goes, so that a failed start can be traced.
+Result<ServerLaunch> spawn_next_server(const LaunchContext& context);
+
+// The same for the running application: its resource folder, the roaming folder and its
+// identifier.
+Result<ServerLaunch> spawn_next_server(const platform::App& app, LogWriter write_log);
+
+}  // namespace parvane::server
