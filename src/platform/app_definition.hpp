@@ -4,10 +4,9 @@
 // window shell, compiled in and immutable once built.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace parvane {
 

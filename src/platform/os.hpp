@@ -89,8 +89,7 @@ Result<std::string> read_file(const fs::path& path);
 // Writes `bytes` to a temporary file in the same folder, flushes it to disk and renames it over
 // `path`, so that `path` holds either its old content or all of `bytes`, never a part. With
 // `owner_only`, the file is readable and writable by its owner alone.
-Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes,
-                                     bool owner_only);
+Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes, bool owner_only);
 
 // ---- randomness
 

@@ -68,9 +68,8 @@ void AppBuilder::run(AppDefinition definition) && {
       fail(Error("failed to initialize plugin `" + name + "`").caused_by(initialized.error()));
     }
   }
-  const int exit_code = app.value()->run_event_loop(setup_ ? setup_ : [](App&) -> Result<void> {
-    return {};
-  });
+  const int exit_code =
+      app.value()->run_event_loop(setup_ ? setup_ : [](App&) -> Result<void> { return {}; });
   std::fflush(nullptr);
   // Windows, web views and plug-ins are torn down by the process's end; running their
   // destructors here would only delay it.

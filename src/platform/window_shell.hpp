@@ -9,14 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/app_definition.hpp"
 #include "platform/panic.hpp"
@@ -121,8 +120,7 @@ class App {
   virtual void dispatch(std::function<void()> task) = 0;
 
  protected:
-  App(AppDefinition definition, StateRegistry states,
-      std::vector<WindowEventListener> listeners)
+  App(AppDefinition definition, StateRegistry states, std::vector<WindowEventListener> listeners)
       : definition_(std::move(definition)),
         states_(std::move(states)),
         listeners_(std::move(listeners)) {}

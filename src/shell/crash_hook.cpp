@@ -6,8 +6,8 @@
 namespace parvane::shell {
 
 std::string describe_fatal_error(const PanicInfo& info) {
-  std::string description = "fatal error at " + info.file + ":" + std::to_string(info.line) +
-                            ":" + std::to_string(info.column);
+  std::string description = "fatal error at " + info.file + ":" + std::to_string(info.line) + ":" +
+                            std::to_string(info.column);
   if (info.message) {
     description += ":\n" + *info.message;
   }
@@ -19,6 +19,8 @@ void crash_hook(const PanicInfo& info) {
   show_error_dialog(kCrashCaption, kCrashText);
 }
 
-void install_crash_hook() { set_panic_hook(crash_hook); }
+void install_crash_hook() {
+  set_panic_hook(crash_hook);
+}
 
 }  // namespace parvane::shell

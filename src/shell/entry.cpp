@@ -21,10 +21,9 @@ AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
   bool finished = false;
   // The definition is a large record built by deep code; it gets a stack of its own instead of
   // the main thread's default one.
-  const Result<void> thread =
-      os::run_on_joined_thread("app-definition", kDefinitionThreadStack, [&] {
-        finished = catch_panic([&] { definition = parts.build_definition(); });
-      });
+  const Result<void> thread = os::run_on_joined_thread(
+      "app-definition", kDefinitionThreadStack,
+      [&] { finished = catch_panic([&] { definition = parts.build_definition(); }); });
   if (!thread) {
     panic("unable to create thread with 8MiB stack: " + thread.error().message());
   }

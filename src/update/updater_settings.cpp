@@ -39,7 +39,7 @@ Error invalid_type(const Json& value, std::string_view expected) {
 // Finds `name` or its alias in `object`; both present is a duplicate.
 Result<const Json*> member(const Json& object, const std::string& name, const std::string& alias) {
   const auto by_name = object.find(name);
-  const auto by_alias = object.find(alias);
+  const auto by_alias = alias == name ? object.end() : object.find(alias);
   if (by_name != object.end() && by_alias != object.end()) {
     return Error("duplicate field `" + name + "`");
   }
@@ -185,8 +185,8 @@ Result<UpdaterSettings> read_updater_settings(const nlohmann::ordered_json& json
       read_member(json, "dangerousInsecureTransportProtocol",
                   "dangerous-insecure-transport-protocol", read_bool,
                   settings.dangerous_insecure_transport_protocol),
-      read_member(json, "dangerousAcceptInvalidCerts", "dangerous-accept-invalid-certs",
-                  read_bool, settings.dangerous_accept_invalid_certs),
+      read_member(json, "dangerousAcceptInvalidCerts", "dangerous-accept-invalid-certs", read_bool,
+                  settings.dangerous_accept_invalid_certs),
       read_member(json, "dangerousAcceptInvalidHostnames", "dangerous-accept-invalid-hostnames",
                   read_bool, settings.dangerous_accept_invalid_hostnames),
   };

@@ -2,10 +2,9 @@
 
 // The updater's settings, read from the application definition when the plug-in is registered.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/result.hpp"
 

@@ -147,9 +147,8 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 std::vector<std::string> find_windows(const std::string& title) {
-  const CommandResult found =
-      run_command({"xdotool", "search", "--name", "^" + regex_escape(title) + "$"},
-                  std::chrono::seconds(10));
+  const CommandResult found = run_command(
+      {"xdotool", "search", "--name", "^" + regex_escape(title) + "$"}, std::chrono::seconds(10));
   std::vector<std::string> ids;
   std::istringstream lines(found.output);
   for (std::string line; std::getline(lines, line);) {

@@ -9,7 +9,8 @@
 namespace parvane::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "parvane test \xC3\xA9t\xC3\xA9-XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "parvane test \xC3\xA9t\xC3\xA9-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "mkdtemp failed for " << pattern;
   }
@@ -41,7 +42,11 @@ void write_text(const fs::path& path, const std::string& content) {
   out << content;
 }
 
-fs::path bin_dir() { return PARVANE_BIN_DIR; }
-fs::path source_dir() { return PARVANE_SOURCE_DIR; }
+fs::path bin_dir() {
+  return PARVANE_BIN_DIR;
+}
+fs::path source_dir() {
+  return PARVANE_SOURCE_DIR;
+}
 
 }  // namespace parvane::testing

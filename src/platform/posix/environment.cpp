@@ -29,6 +29,8 @@ Environment current_environment() {
   return environment;
 }
 
-bool env_names_equal(std::string_view a, std::string_view b) { return a == b; }
+bool env_names_equal(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 }  // namespace parvane::os

@@ -12,6 +12,8 @@ std::string os_error_text(int code) {
   return std::string(message) + " (os error " + std::to_string(code) + ")";
 }
 
-Error last_os_error() { return Error(os_error_text(errno)); }
+Error last_os_error() {
+  return Error(os_error_text(errno));
+}
 
 }  // namespace parvane::os

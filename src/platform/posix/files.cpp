@@ -54,7 +54,9 @@ File::~File() {
   }
 }
 
-Result<void> File::write_all(std::string_view bytes) { return write_fd(handle_, bytes); }
+Result<void> File::write_all(std::string_view bytes) {
+  return write_fd(handle_, bytes);
+}
 
 Result<File> File::duplicate() const {
   const int copy = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
@@ -99,8 +101,8 @@ Result<void> replace_file_atomically(const fs::path& path, std::string_view byte
                                      bool owner_only) {
   const fs::path temporary =
       path.parent_path() / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        owner_only ? 0600 : 0666);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
   if (fd < 0) {
     return last_os_error();
   }

@@ -27,9 +27,13 @@ std::optional<fs::path> xdg_dir(const char* variable, const char* home_relative)
 
 }  // namespace
 
-std::string path_to_text(const fs::path& path) { return text::utf8_lossy(path.native()); }
+std::string path_to_text(const fs::path& path) {
+  return text::utf8_lossy(path.native());
+}
 
-fs::path path_from_text(std::string_view utf8) { return fs::path(std::string(utf8)); }
+fs::path path_from_text(std::string_view utf8) {
+  return fs::path(std::string(utf8));
+}
 
 bool path_exists(const fs::path& path) {
   struct stat info;
@@ -54,8 +58,12 @@ Result<fs::path> executable_path() {
   return path;
 }
 
-std::optional<fs::path> local_data_dir() { return xdg_dir("XDG_STATE_HOME", ".local/state"); }
+std::optional<fs::path> local_data_dir() {
+  return xdg_dir("XDG_STATE_HOME", ".local/state");
+}
 
-std::optional<fs::path> roaming_data_dir() { return xdg_dir("XDG_DATA_HOME", ".local/share"); }
+std::optional<fs::path> roaming_data_dir() {
+  return xdg_dir("XDG_DATA_HOME", ".local/share");
+}
 
 }  // namespace parvane::os

@@ -1,6 +1,5 @@
 #include <pthread.h>
 
-
 #include "platform/os.hpp"
 
 namespace parvane::os {
