@@ -1,0 +1,16 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+
+#include "platform/gtk/glib_ref.hpp"
+
+namespace parvane::platform::gtk {
+
+// The one web context of the application: its own data and cache folders under `app_data_dir`,
+// web processes sandboxed. Custom URI schemes belong here too, registered before the first web
+// view.
+GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir);
+
+}  // namespace parvane::platform::gtk

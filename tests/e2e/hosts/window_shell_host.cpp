@@ -1,0 +1,222 @@
+// A program built on the window shell alone, for end-to-end tests of the shell's windows, event
+// loop and fatal errors.
+//
+//   window_shell_host <scenario> [arguments...]
+//
+// Lines describing what happened go to the file named by PARVANE_TEST_EVENTS, fatal errors to
+// the one named by PARVANE_TEST_PANICS.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window_shell.hpp"
+
+namespace {
+
+using parvane::Error;
+using parvane::Result;
+using parvane::platform::App;
+using parvane::platform::AppBuilder;
+using parvane::platform::Window;
+using parvane::platform::WindowEvent;
+using parvane::platform::WindowEventKind;
+using parvane::platform::WindowOptions;
+
+constexpr const char* kInitializationScript =
+    "window.parvane = window.parvane || {}; window.parvane.desktop = true;";
+
+void append_line(const char* variable, const std::string& line) {
+  const char* path = std::getenv(variable);
+  if (path == nullptr) {
+    return;
+  }
+  if (std::FILE* file = std::fopen(path, "a")) {
+    std::fputs((line + "\n").c_str(), file);
+    std::fclose(file);
+  }
+}
+
+void record(const std::string& line) {
+  append_line("PARVANE_TEST_EVENTS", line);
+}
+
+void record_panic(const parvane::PanicInfo& info) {
+  append_line("PARVANE_TEST_PANICS", "panic=" + info.message.value_or("<no message>"));
+}
+
+const std::thread::id main_thread = std::this_thread::get_id();
+
+void record_setup(App& app) {
+  record("setup windows=" + std::to_string(app.window_count()));
+}
+
+void record_event(Window& window, const WindowEvent& event) {
+  const char* kind =
+      event.kind == WindowEventKind::close_requested ? "close_requested" : "destroyed";
+  record(std::string(kind) + " " + window.label() +
+         " windows=" + std::to_string(window.app().window_count()));
+}
+
+// Windows given as label=title arguments, all on `url`.
+Result<void> open_windows(App& app, const std::string& url, int width, int height,
+                          const std::vector<std::string>& windows) {
+  for (const std::string& window : windows) {
+    const std::size_t equals = window.find('=');
+    Result<Window*> created = app.create_window({
+        .label = window.substr(0, equals),
+        .url = url,
+        .initialization_script = kInitializationScript,
+        .title = window.substr(equals + 1),
+        .inner_width = width,
+        .inner_height = height,
+    });
+    if (!created) {
+      return created.error();
+    }
+  }
+  return {};
+}
+
+// Each scenario sets up the builder from the arguments that follow its name.
+using Scenario = std::function<void(AppBuilder&, const std::vector<std::string>&)>;
+
+const std::map<std::string, Scenario> scenarios = {
+    // exit <code>: ends the loop from the setup step.
+    {"exit",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       const int code = std::stoi(args.at(0));
+       builder.setup([code](App& app) -> Result<void> {
+         record_setup(app);
+         app.exit(code);
+         return {};
+       });
+     }},
+    // windows <url> <width> <height> <label>=<title>...
+    {"windows",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       builder.on_window_event(record_event).setup([args](App& app) -> Result<void> {
+         record_setup(app);
+         return open_windows(app, args.at(0), std::stoi(args.at(1)), std::stoi(args.at(2)),
+                             {args.begin() + 3, args.end()});
+       });
+     }},
+    // request-close <url>: opens "main" and closes it from code.
+    {"request-close",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       builder.on_window_event(record_event).setup([url = args.at(0)](App& app) -> Result<void> {
+         Result<Window*> window = app.create_window({.label = "main", .url = url});
+         if (!window) {
+           return window.error();
+         }
+         app.dispatch([window = window.value()] { window->request_close(); });
+         return {};
+       });
+     }},
+    // duplicate-label <url>: a second window labelled like the first.
+    {"duplicate-label",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       builder.setup([url = args.at(0)](App& app) -> Result<void> {
+         if (Result<void> first = open_windows(app, url, 400, 300, {"main=first"}); !first) {
+           return first;
+         }
+         Result<void> second = open_windows(app, url, 400, 300, {"main=second"});
+         record(second ? "second window created" : "second window: " + second.error().message());
+         app.exit(3);
+         return {};
+       });
+     }},
+    // dispatch <code>: a worker thread hands the main thread a task that ends the loop.
+    {"dispatch",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       const int code = std::stoi(args.at(0));
+       builder.setup([code](App& app) -> Result<void> {
+         std::thread([&app, code] {
+           app.dispatch([&app, code] {
+             record(std::string("task on main thread: ") +
+                    (std::this_thread::get_id() == main_thread ? "yes" : "no"));
+             app.exit(code);
+           });
+         }).detach();
+         return {};
+       });
+     }},
+    // setup-error: the setup step fails.
+    {"setup-error",
+     [](AppBuilder& builder, const std::vector<std::string>&) {
+       builder.setup([](App&) -> Result<void> { return Error("no server today"); });
+     }},
+    // panic-in-task: a task dispatched from a worker thread raises a fatal error.
+    {"panic-in-task",
+     [](AppBuilder& builder, const std::vector<std::string>&) {
+       builder.setup([](App& app) -> Result<void> {
+         std::thread([&app] {
+           app.dispatch([] { parvane::panic("dispatched task failed"); });
+         }).detach();
+         return {};
+       });
+     }},
+    // panic-on-close <url>: the close request's listener raises a fatal error.
+    {"panic-on-close",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       builder
+           .on_window_event([](Window&, const WindowEvent& event) {
+             if (event.kind == WindowEventKind::close_requested) {
+               parvane::panic("listener failed");
+             }
+           })
+           .setup([url = args.at(0)](App& app) -> Result<void> {
+             Result<Window*> window = app.create_window({.label = "main", .url = url});
+             if (!window) {
+               return window.error();
+             }
+             app.dispatch([window = window.value()] { window->request_close(); });
+             return {};
+           });
+     }},
+    // restart <marker>: the first run restarts; the run after it records its arguments.
+    {"restart",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       builder.setup([args](App& app) -> Result<void> {
+         if (::access(args.at(0).c_str(), F_OK) != 0) {
+           std::fclose(std::fopen(args.at(0).c_str(), "w"));
+           app.restart();
+           return {};
+         }
+         std::string seen = "relaunched with";
+         for (const std::string& arg : args) {
+           seen += " [" + arg + "]";
+         }
+         record(seen);
+         app.exit(0);
+         return {};
+       });
+     }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  parvane::set_panic_hook(record_panic);
+  if (argc < 2 || !scenarios.contains(argv[1])) {
+    std::fprintf(stderr, "usage: window_shell_host <scenario> [arguments...]\n");
+    return 2;
+  }
+  try {
+    AppBuilder builder;
+    scenarios.at(argv[1])(builder, {argv + 2, argv + argc});
+    std::move(builder).run({
+        .product_name = "Window shell host",
+        .version = "1.0.0",
+        .identifier = "com.example.window-shell-host",
+    });
+  } catch (const parvane::PanicUnwind&) {
+    return parvane::kFatalExitCode;
+  }
+}
