@@ -1,9 +1,9 @@
 #include "update/updater_settings.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <optional>
+
+#include "platform/url.hpp"
 
 namespace parvane::update {
 namespace {
@@ -79,26 +79,6 @@ Result<bool> read_bool(const Json& value) {
     return invalid_type(value, "a boolean");
   }
   return value.get<bool>();
-}
-
-struct CurlUrl {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle{curl_url(), &curl_url_cleanup};
-};
-
-// The scheme of an absolute URL, or the URL parser's message.
-Result<std::string> url_scheme(const std::string& url) {
-  CurlUrl parsed;
-  if (const CURLUcode code = curl_url_set(parsed.handle.get(), CURLUPART_URL, url.c_str(), 0);
-      code != CURLUE_OK) {
-    return Error(std::string("invalid URL `") + url + "`: " + curl_url_strerror(code));
-  }
-  char* scheme = nullptr;
-  if (curl_url_get(parsed.handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-    return Error("invalid URL `" + url + "`: no scheme");
-  }
-  std::string text(scheme);
-  curl_free(scheme);
-  return text;
 }
 
 Result<std::vector<std::string>> read_endpoints(const Json& value) {

@@ -1,0 +1,20 @@
+#include "shell/main_window.hpp"
+
+namespace parvane::shell {
+
+std::string server_url(std::uint16_t port) {
+  return "http://127.0.0.1:" + std::to_string(port);
+}
+
+platform::WindowOptions main_window_options(const std::string& url) {
+  return {
+      .label = "main",
+      .url = url,
+      .initialization_script = std::string(kDesktopFlagScript),
+      .title = "Parvane",
+      .inner_width = 1280,
+      .inner_height = 820,
+  };
+}
+
+}  // namespace parvane::shell

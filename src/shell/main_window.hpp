@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/window_shell.hpp"
+
+namespace parvane::shell {
+
+// Tells the web application that it runs inside the desktop shell, before its own scripts.
+inline constexpr std::string_view kDesktopFlagScript =
+    "window.parvane = window.parvane || {}; window.parvane.desktop = true;";
+
+// The address of the local server, as the main window opens it.
+std::string server_url(std::uint16_t port);
+
+// The settings of the window "main" on `url`.
+platform::WindowOptions main_window_options(const std::string& url);
+
+}  // namespace parvane::shell

@@ -1,0 +1,96 @@
+#include "shell/wait_for_tcp.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace parvane::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A clock that moves only when the wait sleeps or an attempt takes time, and a server that
+// starts accepting at a chosen attempt.
+struct ScriptedWorld {
+  Clock::time_point now = Clock::time_point() + 1h;
+  std::chrono::milliseconds attempt_duration = 0ms;
+  int accept_at_attempt = -1;  // never
+  int attempts = 0;
+  std::vector<std::chrono::milliseconds> sleeps;
+
+  TcpProbe probe() {
+    return {
+        .now = [this] { return now; },
+        .connect_once =
+            [this](const std::string& host, std::uint16_t port) {
+              EXPECT_EQ(host, "127.0.0.1");
+              EXPECT_EQ(port, 4711);
+              now += attempt_duration;
+              return ++attempts == accept_at_attempt;
+            },
+        .sleep =
+            [this](std::chrono::milliseconds delay) {
+              sleeps.push_back(delay);
+              now += delay;
+            },
+    };
+  }
+};
+
+TEST(WaitForTcp, AServerAlreadyListeningIsFoundByTheFirstAttemptWithoutSleeping) {
+  ScriptedWorld world{.accept_at_attempt = 1};
+  EXPECT_TRUE(wait_for_tcp("127.0.0.1", 4711, 20s, world.probe()));
+  EXPECT_EQ(world.attempts, 1);
+  EXPECT_TRUE(world.sleeps.empty());
+}
+
+TEST(WaitForTcp, RetriesEvery120MillisecondsUntilTheServerAccepts) {
+  ScriptedWorld world{.accept_at_attempt = 4};
+  EXPECT_TRUE(wait_for_tcp("127.0.0.1", 4711, 20s, world.probe()));
+  EXPECT_EQ(world.sleeps, std::vector<std::chrono::milliseconds>(3, 120ms));
+}
+
+TEST(WaitForTcp, GivesUpOnlyWhenTheDeadlineHasPassedBeforeAnAttempt) {
+  ScriptedWorld world;
+  const Clock::time_point start = world.now;
+  EXPECT_FALSE(wait_for_tcp("127.0.0.1", 4711, 1s, world.probe()));
+  // Attempts at 0, 120, ..., 960 ms; at 1080 ms the deadline has passed.
+  EXPECT_EQ(world.attempts, 9);
+  EXPECT_GE(world.now - start, 1s);
+}
+
+TEST(WaitForTcp, AnAttemptThatStartsBeforeTheDeadlineRunsToItsEndAndCounts) {
+  // The second attempt starts at 1120 ms of a 1200 ms limit and ends at 2120 ms.
+  ScriptedWorld world{.attempt_duration = 1000ms, .accept_at_attempt = 2};
+  const Clock::time_point start = world.now;
+  EXPECT_TRUE(wait_for_tcp("127.0.0.1", 4711, 1200ms, world.probe()));
+  EXPECT_GT(world.now - start, 1200ms);
+}
+
+TEST(WaitForTcp, APortThatAcceptsButNeverAnswersCountsAsReadyAndSeesNoBytes) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  EXPECT_TRUE(wait_for_tcp("127.0.0.1", ntohs(address.sin_port), 5s));
+
+  const int connection = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(connection, 0);
+  char byte = 0;
+  EXPECT_EQ(::recv(connection, &byte, 1, 0), 0) << "the probe sent something";
+  ::close(connection);
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace parvane::shell
