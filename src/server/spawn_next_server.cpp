@@ -100,13 +100,4 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
   return ServerLaunch{std::move(child).value(), port};
 }
 
-Result<ServerLaunch> spawn_next_server(const platform::App& app, LogWriter write_log) {
-  return spawn_next_server(LaunchContext{
-      .resource_dir = app.resource_dir(),
-      .roaming_data_dir = os::roaming_data_dir(),
-      .identifier = app.definition().identifier,
-      .write_log = std::move(write_log),
-  });
-}
-
 }  // namespace parvane::server

@@ -1,0 +1,19 @@
+#include <utility>
+
+#include "server/spawn_next_server.hpp"
+
+// Apart from the launch itself so that a program that starts the server without a window
+// shell does not drag the window shell's code into its link.
+
+namespace parvane::server {
+
+Result<ServerLaunch> spawn_next_server(const platform::App& app, LogWriter write_log) {
+  return spawn_next_server(LaunchContext{
+      .resource_dir = app.resource_dir(),
+      .roaming_data_dir = os::roaming_data_dir(),
+      .identifier = app.definition().identifier,
+      .write_log = std::move(write_log),
+  });
+}
+
+}  // namespace parvane::server
