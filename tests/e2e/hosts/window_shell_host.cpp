@@ -111,6 +111,7 @@ const std::map<std::string, Scenario> scenarios = {
     {"request-close",
      [](AppBuilder& builder, const std::vector<std::string>& args) {
        builder.on_window_event(record_event).setup([url = args.at(0)](App& app) -> Result<void> {
+         record_setup(app);
          Result<Window*> window = app.create_window({.label = "main", .url = url});
          if (!window) {
            return window.error();
