@@ -99,8 +99,13 @@ Result<std::string> read_file(const fs::path& path) {
 
 Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes,
                                      bool owner_only) {
-  const fs::path temporary =
-      path.parent_path() / ("." + path.filename().string() + "." + random_suffix() + ".tmp");
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap for "." + string.
+  std::string temporary_name = ".";
+  temporary_name += path.filename().string();
+  temporary_name += '.';
+  temporary_name += random_suffix();
+  temporary_name += ".tmp";
+  const fs::path temporary = path.parent_path() / temporary_name;
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
   if (fd < 0) {
