@@ -51,9 +51,20 @@ class WindowShellTest : public ::testing::Test {
 
   // The X window titled `title`, once it has appeared.
   std::string wait_for_window(const std::string& title) {
-    std::vector<std::string> ids;
-    wait_until([&] { return !(ids = find_windows(title)).empty(); }, 30s);
-    return ids.empty() ? "" : ids.front();
+    std::string found;
+    wait_until(
+        [&] {
+          // A search that trips over a window going away reports an X error instead of ids.
+          for (const std::string& id : find_windows(title)) {
+            if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) {
+              found = id;
+              return true;
+            }
+          }
+          return false;
+        },
+        30s);
+    return found;
   }
 
   void close_window(const std::string& title) {
@@ -105,6 +116,10 @@ struct FatalCase {
 TEST_F(WindowShellTest, AFatalErrorInAnyCallbackEndsTheLoopWith101AfterTheHookRan) {
   const std::string url = server_.url("/");
   const FatalCase cases[] = {
+      {"no display",
+       {"exit", "0"},
+       {"DISPLAY"},
+       "panic=error while running application: failed to initialize GTK: cannot open display\n"},
       {"failed setup step",
        {"setup-error"},
        {},
@@ -227,7 +242,7 @@ TEST_F(WindowShellTest, TheInitializationScriptRunsFirstInEveryTopLevelDocumentA
   EXPECT_EQ(child->wait_for_exit(60s), 0);
 }
 
-TEST_F(WindowShellTest, AWindowHasItsTitleAndItsInnerSizeInLogicalPixels) {
+TEST_F(WindowShellTest, AWindowHasItsTitleItsInnerSizeInLogicalPixelsAndTheDefaultIcon) {
   const struct {
     std::string title;
     int width;
@@ -245,6 +260,11 @@ TEST_F(WindowShellTest, AWindowHasItsTitleAndItsInnerSizeInLogicalPixels) {
     EXPECT_EQ(run_command({"xdotool", "getwindowname", id}).output, title + "\n");
     EXPECT_THAT(run_command({"xdotool", "getwindowgeometry", id}).output,
                 HasSubstr("Geometry: " + std::to_string(width) + "x" + std::to_string(height)));
+    // The application's default icon, 32 x 32 pixels of 0xff112233.
+    EXPECT_EQ(run_command({"xprop", "-notype", "-id", id, "-f", "_NET_WM_ICON", "32c",
+                           " = $0, $1, $2, $1023\\n", "_NET_WM_ICON"})
+                  .output,
+              "_NET_WM_ICON = 32, 32, 4279312947, 4279312947\n");
     close_window(title);
     EXPECT_EQ(child->wait_for_exit(60s), 0);
   }

@@ -51,6 +51,15 @@ void record_panic(const parvane::PanicInfo& info) {
   append_line("PARVANE_TEST_PANICS", "panic=" + info.message.value_or("<no message>"));
 }
 
+// 32 x 32 of RGBA 11 22 33 ff, which X11 tools show as the ARGB number 0xff112233.
+parvane::RgbaImage one_colour_icon() {
+  parvane::RgbaImage icon{.width = 32, .height = 32};
+  for (int pixel = 0; pixel < 32 * 32; ++pixel) {
+    icon.pixels.insert(icon.pixels.end(), {0x11, 0x22, 0x33, 0xff});
+  }
+  return icon;
+}
+
 const std::thread::id main_thread = std::this_thread::get_id();
 
 void record_setup(App& app) {
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
         .product_name = "Window shell host",
         .version = "1.0.0",
         .identifier = "com.example.window-shell-host",
+        .default_window_icon = one_colour_icon(),
     });
   } catch (const parvane::PanicUnwind&) {
     return parvane::kFatalExitCode;
