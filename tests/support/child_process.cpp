@@ -62,6 +62,13 @@ Child::Child(const ChildOptions& options) {
       ::dup2(fd, STDERR_FILENO);
       ::close(fd);
     }
+    if (!options.error_file.empty()) {
+      const int error_fd = ::open(options.error_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (error_fd >= 0) {
+        ::dup2(error_fd, STDERR_FILENO);
+        ::close(error_fd);
+      }
+    }
     ::execv(argv[0], argv.data());
     std::_Exit(127);
   }
@@ -116,7 +123,8 @@ CommandResult run_command(const std::vector<std::string>& argv, std::chrono::sec
   }
   CommandResult result;
   {
-    Child child({.argv = resolved, .output_file = output});
+    // Only standard output is the result; diagnostics would read as data.
+    Child child({.argv = resolved, .output_file = output, .error_file = scratch / "errors"});
     result.exit_code = child.wait_for_exit(timeout).value_or(-1);
   }
   result.output = read_text(output);

@@ -16,6 +16,7 @@ struct ChildOptions {
   std::vector<std::string> unset_env;
   std::filesystem::path working_directory;  // empty: the test's own
   std::filesystem::path output_file;        // stdout and stderr; empty: /dev/null
+  std::filesystem::path error_file;         // stderr apart from stdout, when set
 };
 
 // A program started by a test. Killed on destruction if it is still running.
