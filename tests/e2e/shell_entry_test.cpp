@@ -79,6 +79,14 @@ TEST_F(ShellEntryTest, AFailedSetupStepIsAFatalErrorInsideTheEventLoop) {
                                "server did not come up\n"));
 }
 
+TEST_F(ShellEntryTest, AFatalErrorOnAWorkerThreadEndsOnlyThatThread) {
+  auto child = start("worker-panics");
+  ASSERT_TRUE(dismiss_dialog("Parvane crashed")) << "no crash dialog from the worker thread";
+  EXPECT_EQ(child->wait_for_exit(20s), 4);
+  EXPECT_EQ(count_entries(log(), "panic="), 1) << log();
+  EXPECT_THAT(log(), HasSubstr(":\nthe worker failed\n"));
+}
+
 TEST_F(ShellEntryTest, ANormalRunHasNoWindowAtSetupAndExitsWithTheLoopsCode) {
   auto child = start("exit-in-setup");
   EXPECT_EQ(child->wait_for_exit(30s), 3);

@@ -5,9 +5,12 @@
 //   insecure-updater            the shipped definition, but with an http update endpoint
 //   exit-in-setup               the setup step records how many windows exist and exits with 3
 //   setup-fails                 the setup step returns an error
+//   worker-panics               the setup step runs a worker thread that raises a fatal error,
+//                               waits for it and exits with 4
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "appdef/build_app_definition.hpp"
 #include "shell/entry.hpp"
@@ -39,6 +42,14 @@ AppDefinition build_definition() {
 parvane::Result<void> setup(App& app) {
   if (mode() == "setup-fails") {
     return parvane::Error("the server did not come up");
+  }
+  if (mode() == "worker-panics") {
+    // The worker's boundary ends only the worker; the crash dialog is shown from that thread
+    // while this one, the event loop's, waits for it.
+    std::thread worker([] { parvane::catch_panic([] { parvane::panic("the worker failed"); }); });
+    worker.join();
+    app.exit(4);
+    return {};
   }
   if (const char* record = std::getenv("SHELL_ENTRY_HOST_RECORD")) {
     std::ofstream(record) << "windows_at_setup=" << app.window_count() << "\n";
