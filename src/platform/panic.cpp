@@ -41,13 +41,13 @@ void set_panic_hook(PanicHook hook) {
   std::set_terminate(on_terminate);
 }
 
-void panic(std::string message, std::source_location location) {
-  run_hook({location.file_name(), location.line(), location.column(), std::move(message)});
+void panic(std::string message, SourceLocation location) {
+  run_hook({location.file, location.line, location.column, std::move(message)});
   throw PanicUnwind{};
 }
 
-void panic_without_message(std::source_location location) {
-  run_hook({location.file_name(), location.line(), location.column(), std::nullopt});
+void panic_without_message(SourceLocation location) {
+  run_hook({location.file, location.line, location.column, std::nullopt});
   throw PanicUnwind{};
 }
 

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <utility>
+
+#include "platform/source_location.hpp"
 
 namespace parvane {
 
@@ -32,12 +33,10 @@ void set_panic_hook(PanicHook hook);
 // cannot swallow it; only thread boundaries (catch_panic) and the entry point catch it.
 struct PanicUnwind {};
 
-[[noreturn]] void panic(std::string message,
-                        std::source_location location = std::source_location::current());
+[[noreturn]] void panic(std::string message, SourceLocation location = SourceLocation::current());
 
 // A fatal error whose payload is not text.
-[[noreturn]] void panic_without_message(
-    std::source_location location = std::source_location::current());
+[[noreturn]] void panic_without_message(SourceLocation location = SourceLocation::current());
 
 // Runs `body` as a thread boundary: returns true when it finished, false when it ended in a
 // fatal error (the hook has already run for it).
