@@ -1,0 +1,141 @@
+// The start-up spine with an empty setup step. Runs HOST (empty_setup_host) RUNS times, each in
+// fresh HOME and XDG folders under WORK_DIR, and prints the median, minimum and maximum of:
+//   - process start -> end of the setup step (start noted right before the spawn, end noted by
+//     the host);
+//   - the whole process's wall time;
+//   - the process's peak RSS (wait4's ru_maxrss).
+// Usage: bench_spine HOST RUNS WORK_DIR      (needs a display: run it under xvfb-run)
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+long long realtime_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+std::map<std::string, std::string> fresh_environment(const fs::path& root) {
+  std::map<std::string, std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) {
+      env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+  }
+  for (const auto& [name, folder] :
+       std::map<std::string, std::string>{{"HOME", "home"},
+                                          {"XDG_DATA_HOME", "data"},
+                                          {"XDG_STATE_HOME", "state"},
+                                          {"XDG_CACHE_HOME", "cache"},
+                                          {"XDG_CONFIG_HOME", "config"},
+                                          {"XDG_RUNTIME_DIR", "run"}}) {
+    fs::create_directories(root / folder);
+    env[name] = (root / folder).string();
+  }
+  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+  return env;
+}
+
+struct Figures {
+  double to_setup_end_ms;
+  double wall_ms;
+  double peak_rss_mib;
+};
+
+bool run_once(const std::string& host, const fs::path& root, Figures& figures) {
+  std::map<std::string, std::string> env = fresh_environment(root);
+  const fs::path record = root / "setup-end.txt";
+  env["SPINE_SETUP_RECORD"] = record.string();
+  std::vector<std::string> texts;
+  for (const auto& [name, value] : env) {
+    texts.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& text : texts) {
+    envp.push_back(text.data());
+  }
+  envp.push_back(nullptr);
+  std::string program = host;
+  char* argv[] = {program.data(), nullptr};
+
+  const long long start = realtime_ns();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    std::perror("bench_spine: posix_spawn");
+    return false;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const long long end = realtime_ns();
+
+  long long setup_end = 0;
+  std::ifstream(record) >> setup_end;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || setup_end == 0) {
+    std::fprintf(stderr, "bench_spine: run in %s failed (status %d)\n", root.c_str(), status);
+    return false;
+  }
+  figures = {.to_setup_end_ms = (setup_end - start) / 1e6,
+             .wall_ms = (end - start) / 1e6,
+             .peak_rss_mib = usage.ru_maxrss / 1024.0};
+  return true;
+}
+
+void print_row(const char* name, std::vector<double> values, const char* unit) {
+  std::sort(values.begin(), values.end());
+  std::printf("  %-40s %9.1f %9.1f %9.1f  %s\n", name, values[values.size() / 2], values.front(),
+              values.back(), unit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fputs("usage: bench_spine HOST RUNS WORK_DIR\n", stderr);
+    return 2;
+  }
+  const std::string host = argv[1];
+  const int runs = std::max(1, std::atoi(argv[2]));
+  const fs::path work = argv[3];
+
+  Figures warm_up{};
+  run_once(host, work / "warm-up", warm_up);  // fills the page cache; not counted
+  std::vector<double> to_setup_end, wall, rss;
+  for (int run = 0; run < runs; ++run) {
+    Figures figures{};
+    if (run_once(host, work / ("run-" + std::to_string(run)), figures)) {
+      to_setup_end.push_back(figures.to_setup_end_ms);
+      wall.push_back(figures.wall_ms);
+      rss.push_back(figures.peak_rss_mib);
+    }
+  }
+  if (to_setup_end.empty()) {
+    std::fputs("bench_spine: no run succeeded\n", stderr);
+    return 1;
+  }
+  std::printf("Spine, empty setup step (%zu of %d runs, after one warm-up)\n", to_setup_end.size(),
+              runs);
+  std::printf("  %-40s %9s %9s %9s\n", "figure", "median", "min", "max");
+  print_row("process start -> end of setup step", to_setup_end, "ms");
+  print_row("whole process (wall)", wall, "ms");
+  print_row("peak RSS of the shell process", rss, "MiB");
+  return 0;
+}

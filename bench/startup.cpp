@@ -1,0 +1,495 @@
+// Start-up of the real shell against Chromium on the same sample page. Each run, in fresh HOME
+// and XDG folders under WORK_DIR:
+//   shell: starts APP_DIR/tessory-shell (laid out with node_probe as resources/node) and notes
+//          when the probe ran, when the server listened and when the page reported its load
+//          event; samples the PSS of the shell's process tree without the server; closes the
+//          window with a real close request (X_CLOSE_WINDOW).
+//   peer:  starts the sample server (SERVER_JS) itself, waits until it listens, then starts
+//          Chromium in app mode on it and notes when the page reported its load event; samples
+//          the PSS of Chromium's process tree; ends that tree.
+// Both servers load REQUEST_PROBE_JS (request_probe.js), which notes when the page is requested.
+// Usage: bench_startup APP_DIR X_CLOSE_WINDOW SERVER_JS REQUEST_PROBE_JS RUNS WORK_DIR
+// Environment: NODE_PROBE_TARGET (the real node), CHROMIUM (default "chromium"); a display.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Env = std::map<std::string, std::string>;
+
+constexpr long long kMs = 1'000'000;  // nanoseconds
+constexpr long long kPageLimit = 60'000 * kMs;
+constexpr long long kSampleEvery = 100 * kMs;
+constexpr long long kSampleAfterPage = 1'000 * kMs;
+
+long long realtime_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+void sleep_ms(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The current environment with HOME and the XDG folders moved under `root`, so that no run sees
+// another's data, caches or profiles.
+Env fresh_environment(const fs::path& root) {
+  Env env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) {
+      env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+  }
+  for (const auto& [name, folder] : Env{{"HOME", "home"},
+                                        {"XDG_DATA_HOME", "data"},
+                                        {"XDG_STATE_HOME", "state"},
+                                        {"XDG_CACHE_HOME", "cache"},
+                                        {"XDG_CONFIG_HOME", "config"},
+                                        {"XDG_RUNTIME_DIR", "run"}}) {
+    fs::create_directories(root / folder);
+    env[name] = (root / folder).string();
+  }
+  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+  return env;
+}
+
+// Starts `argv` in a session of its own (so that its whole tree can be found and ended), with
+// standard input from /dev/null and both outputs appended to `output`.
+pid_t spawn(std::vector<std::string> argv, const Env& env, const fs::path& output) {
+  std::vector<std::string> texts;
+  for (const auto& [name, value] : env) {
+    texts.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& text : texts) {
+    envp.push_back(text.data());
+  }
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (std::string& arg : argv) {
+    args.push_back(arg.data());
+  }
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    std::fprintf(stderr, "bench_startup: cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  return pid;
+}
+
+bool wait_exit(pid_t pid, int limit_ms) {
+  for (int waited = 0; waited < limit_ms; waited += 10) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      return true;
+    }
+    sleep_ms(10);
+  }
+  return false;
+}
+
+struct ProcessInfo {
+  pid_t parent;
+  pid_t session;
+  std::string name;
+  std::string command_line;  // arguments joined with spaces
+};
+
+std::map<pid_t, ProcessInfo> processes() {
+  std::map<pid_t, ProcessInfo> all;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), {});
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;  // ended meanwhile
+    }
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0, group = 0, session = 0;
+    rest >> state >> parent >> group >> session;
+    std::ifstream arguments(entry.path() / "cmdline");
+    std::string command_line((std::istreambuf_iterator<char>(arguments)), {});
+    std::replace(command_line.begin(), command_line.end(), '\0', ' ');
+    all[std::stoi(id)] = {parent, session, stat.substr(open + 1, close - open - 1), command_line};
+  }
+  return all;
+}
+
+// The root, its descendants, the members of its session and the processes whose command line
+// holds `marker` (Chromium's crash handlers detach themselves, but name the run's HOME), without
+// any subtree whose top process is named `excluded`.
+struct TreeFilter {
+  std::string excluded;
+  std::string marker;
+};
+
+std::vector<pid_t> process_tree(pid_t root, const TreeFilter& filter) {
+  const std::map<pid_t, ProcessInfo> all = processes();
+  std::vector<pid_t> tree;
+  for (const auto& [pid, info] : all) {
+    bool member =
+        info.session == root ||
+        (!filter.marker.empty() && info.command_line.find(filter.marker) != std::string::npos);
+    for (pid_t up = pid; all.contains(up); up = all.at(up).parent) {
+      if (all.at(up).name == filter.excluded) {
+        member = false;
+        break;
+      }
+      if (up == root) {
+        member = true;
+        break;
+      }
+    }
+    if (member) {
+      tree.push_back(pid);
+    }
+  }
+  return tree;
+}
+
+long long pss_kib(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("Pss:", 0) == 0) {
+      return std::atoll(line.c_str() + 4);
+    }
+  }
+  return 0;
+}
+
+long long tree_pss_kib(pid_t root, const TreeFilter& filter) {
+  long long sum = 0;
+  for (pid_t pid : process_tree(root, filter)) {
+    sum += pss_kib(pid);
+  }
+  return sum;
+}
+
+void end_tree(pid_t root, const TreeFilter& filter) {
+  for (pid_t pid : process_tree(root, filter)) {
+    kill(pid, SIGKILL);
+  }
+}
+
+// The `at` (ms since the epoch) of the first line of the report file with this event.
+std::optional<long long> event_at(const fs::path& report, const std::string& event) {
+  std::ifstream file(report);
+  std::string line;
+  while (std::getline(file, line)) {
+    const auto json = nlohmann::json::parse(line, nullptr, false);
+    if (json.is_object() && json.value("event", "") == event && json.contains("at")) {
+      return json["at"].get<long long>();
+    }
+  }
+  return std::nullopt;
+}
+
+std::uint16_t free_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Waits for the page's load report while sampling the PSS of the tree at `root`, and goes on
+// sampling for a while after it. Returns the page's `at`, or nothing when the page never
+// reported or `root` ended first.
+struct Watch {
+  std::optional<long long> page_at;
+  long long peak_pss_kib = 0;
+};
+
+Watch watch(pid_t root, const TreeFilter& filter, const fs::path& report) {
+  Watch result;
+  const long long start = realtime_ns();
+  long long next_sample = start;
+  std::optional<long long> stop_at;
+  while (true) {
+    const long long now = realtime_ns();
+    if (now >= next_sample) {
+      result.peak_pss_kib = std::max(result.peak_pss_kib, tree_pss_kib(root, filter));
+      next_sample = now + kSampleEvery;
+    }
+    if (!stop_at) {
+      result.page_at = event_at(report, "page");
+      if (result.page_at) {
+        stop_at = now + kSampleAfterPage;
+      }
+    }
+    if ((stop_at && now >= *stop_at) || (!stop_at && now - start > kPageLimit) ||
+        kill(root, 0) != 0) {
+      return result;
+    }
+    if (int status = 0; waitpid(root, &status, WNOHANG) == root) {
+      result.page_at.reset();  // ended before we were done with it
+      return result;
+    }
+    sleep_ms(10);
+  }
+}
+
+struct Setup {
+  fs::path app;
+  std::string close_window;
+  std::string server_js;
+  std::string request_probe_js;
+  std::string node;
+  std::string chromium;
+  fs::path work;
+};
+
+struct ShellRun {
+  double to_server_ms;     // spawn -> probe entry
+  double to_listening_ms;  // spawn -> server listening
+  double listening_to_page_ms;
+  double listening_to_request_ms;  // server listening -> GET / arrives
+  double to_page_ms;               // spawn -> page loaded
+  double peak_pss_mib;
+};
+
+std::optional<ShellRun> run_shell(const Setup& setup, const fs::path& dir) {
+  Env env = fresh_environment(dir);
+  const fs::path report = dir / "report.jsonl";
+  const fs::path probe = dir / "probe.txt";
+  env["WEBAPP_REPORT_FILE"] = report.string();
+  env["NODE_PROBE_RECORD"] = probe.string();
+  env["NODE_PROBE_TARGET"] = setup.node;
+  env["NODE_OPTIONS"] = "--require=" + setup.request_probe_js;
+
+  const long long start = realtime_ns();
+  const pid_t shell = spawn({(setup.app / "tessory-shell").string()}, env, dir / "shell.out");
+  const TreeFilter shell_tree{.excluded = "node"};
+  const Watch seen = watch(shell, shell_tree, report);
+
+  const pid_t closer = spawn({setup.close_window, "Parvane"}, env, dir / "close.out");
+  wait_exit(closer, 10'000);
+  if (!wait_exit(shell, 10'000)) {
+    std::fprintf(stderr, "bench_startup: the shell did not end on a close request (%s)\n",
+                 dir.c_str());
+    end_tree(shell, shell_tree);
+    wait_exit(shell, 5'000);
+  }
+  end_tree(shell, shell_tree);
+  pid_t server = 0;
+  long long server_start = 0;
+  std::ifstream(probe) >> server >> server_start;
+  if (server > 0) {
+    end_tree(server, {});  // normally the shell has ended it already
+  }
+
+  const std::optional<long long> listening_at = event_at(report, "listening");
+  const std::optional<long long> request_at = event_at(report, "document-request");
+  if (!seen.page_at || !listening_at || !request_at || server_start == 0) {
+    std::fprintf(stderr, "bench_startup: shell run in %s saw no page\n", dir.c_str());
+    return std::nullopt;
+  }
+  return ShellRun{
+      .to_server_ms = (server_start - start) / 1e6,
+      .to_listening_ms = *listening_at - start / 1e6,
+      .listening_to_page_ms = double(*seen.page_at - *listening_at),
+      .listening_to_request_ms = double(*request_at - *listening_at),
+      .to_page_ms = *seen.page_at - start / 1e6,
+      .peak_pss_mib = seen.peak_pss_kib / 1024.0,
+  };
+}
+
+struct PeerRun {
+  double to_page_ms;     // Chromium spawn -> page loaded, server already listening
+  double to_request_ms;  // Chromium spawn -> GET / arrives
+  double peak_pss_mib;
+};
+
+std::optional<PeerRun> run_peer(const Setup& setup, const fs::path& dir) {
+  Env env = fresh_environment(dir);
+  const fs::path report = dir / "report.jsonl";
+  const std::uint16_t port = free_port();
+  Env server_env = env;
+  server_env["HOSTNAME"] = "127.0.0.1";
+  server_env["PORT"] = std::to_string(port);
+  server_env["WEBAPP_REPORT_FILE"] = report.string();
+  server_env["NODE_OPTIONS"] = "--require=" + setup.request_probe_js;
+  const pid_t server = spawn({setup.node, setup.server_js}, server_env, dir / "server.out");
+  for (int waited = 0; waited < 20'000 && !event_at(report, "listening"); waited += 10) {
+    sleep_ms(10);
+  }
+
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const long long start = realtime_ns();
+  const pid_t chromium =
+      spawn({setup.chromium, "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-quic", "--user-data-dir=" + (dir / "profile").string(), "--app=" + url},
+            env, dir / "chromium.out");
+  const TreeFilter chromium_tree{.marker = (dir / "home").string() + "/"};
+  const Watch seen = watch(chromium, chromium_tree, report);
+
+  kill(-chromium, SIGTERM);
+  if (!wait_exit(chromium, 5'000)) {
+    kill(-chromium, SIGKILL);
+    wait_exit(chromium, 5'000);
+  }
+  end_tree(chromium, chromium_tree);
+  end_tree(server, {});
+  wait_exit(server, 5'000);
+
+  const std::optional<long long> request_at = event_at(report, "document-request");
+  if (!seen.page_at || !request_at) {
+    std::fprintf(stderr, "bench_startup: peer run in %s saw no page\n", dir.c_str());
+    return std::nullopt;
+  }
+  return PeerRun{.to_page_ms = *seen.page_at - start / 1e6,
+                 .to_request_ms = *request_at - start / 1e6,
+                 .peak_pss_mib = seen.peak_pss_kib / 1024.0};
+}
+
+struct Summary {
+  double median, min, max;
+};
+
+Summary summarize(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+void print_row(const char* name, const Summary& s, const char* unit, const std::string& target) {
+  std::printf("  %-52s %8.1f %8.1f %8.1f %-4s %s\n", name, s.median, s.min, s.max, unit,
+              target.c_str());
+}
+
+std::string ratio_text(double ratio, double limit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f x peer (target <= %.1f x: %s)", ratio, limit,
+                ratio <= limit ? "met" : "not met");
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fputs(
+        "usage: bench_startup APP_DIR X_CLOSE_WINDOW SERVER_JS REQUEST_PROBE_JS RUNS WORK_DIR\n",
+        stderr);
+    return 2;
+  }
+  const char* node = std::getenv("NODE_PROBE_TARGET");
+  const char* chromium = std::getenv("CHROMIUM");
+  const Setup setup{.app = argv[1],
+                    .close_window = argv[2],
+                    .server_js = argv[3],
+                    .request_probe_js = argv[4],
+                    .node = node ? node : "/usr/bin/node",
+                    .chromium = chromium ? chromium : "chromium",
+                    .work = argv[6]};
+  const int runs = std::max(1, std::atoi(argv[5]));
+  signal(SIGPIPE, SIG_IGN);
+
+  // One run of each fills the page cache; it is not counted.
+  run_shell(setup, setup.work / "warm-up-shell");
+  run_peer(setup, setup.work / "warm-up-peer");
+  std::vector<ShellRun> shell;
+  std::vector<PeerRun> peer;
+  for (int run = 0; run < runs; ++run) {
+    const std::string suffix = std::to_string(run);
+    if (auto result = run_shell(setup, setup.work / ("shell-" + suffix))) {
+      shell.push_back(*result);
+    }
+    if (auto result = run_peer(setup, setup.work / ("peer-" + suffix))) {
+      peer.push_back(*result);
+    }
+  }
+  if (shell.empty() || peer.empty()) {
+    std::fputs("bench_startup: no complete run\n", stderr);
+    return 1;
+  }
+
+  const auto column = [](const auto& rows, auto member) {
+    std::vector<double> values;
+    for (const auto& row : rows) {
+      values.push_back(row.*member);
+    }
+    return summarize(values);
+  };
+  const Summary to_server = column(shell, &ShellRun::to_server_ms);
+  const Summary to_listening = column(shell, &ShellRun::to_listening_ms);
+  const Summary listening_to_page = column(shell, &ShellRun::listening_to_page_ms);
+  const Summary listening_to_request = column(shell, &ShellRun::listening_to_request_ms);
+  const Summary shell_to_page = column(shell, &ShellRun::to_page_ms);
+  const Summary shell_pss = column(shell, &ShellRun::peak_pss_mib);
+  const Summary peer_to_page = column(peer, &PeerRun::to_page_ms);
+  const Summary peer_to_request = column(peer, &PeerRun::to_request_ms);
+  const Summary peer_pss = column(peer, &PeerRun::peak_pss_mib);
+
+  std::printf(
+      "Start-up, shell vs. Chromium --app on the sample page (%zu shell and %zu peer runs of "
+      "%d, after one warm-up each)\n",
+      shell.size(), peer.size(), runs);
+  std::printf("  %-52s %8s %8s %8s %-4s %s\n", "figure", "median", "min", "max", "", "target");
+  print_row("(a) shell start -> server process started", to_server, "ms",
+            std::string("< 10 ms: ") + (to_server.median < 10 ? "met" : "not met"));
+  print_row("    shell start -> server listening", to_listening, "ms", "");
+  print_row("(b) server listening -> page loaded, shell", listening_to_page, "ms",
+            ratio_text(listening_to_page.median / peer_to_page.median, 1.0));
+  print_row("      of which: listening -> page requested (GET /)", listening_to_request, "ms",
+            ratio_text(listening_to_request.median / peer_to_request.median, 1.0));
+  print_row("(c) peer start -> page loaded (server listening)", peer_to_page, "ms", "");
+  print_row("      of which: peer start -> page requested (GET /)", peer_to_request, "ms", "");
+  print_row("    shell start -> page loaded", shell_to_page, "ms",
+            ratio_text(shell_to_page.median / peer_to_page.median, 1.0) + ", for reference");
+  print_row("(d) peak PSS, shell tree without the server", shell_pss, "MiB",
+            ratio_text(shell_pss.median / peer_pss.median, 1.0));
+  print_row("    peak PSS, peer tree", peer_pss, "MiB", "");
+  return 0;
+}
