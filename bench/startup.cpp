@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +121,8 @@ pid_t spawn(std::vector<std::string> argv, const Env& env, const fs::path& outpu
 
 bool wait_exit(pid_t pid, int limit_ms) {
   for (int waited = 0; waited < limit_ms; waited += 10) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+    const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno == ECHILD)) {  // ECHILD: reaped already
       return true;
     }
     sleep_ms(10);
