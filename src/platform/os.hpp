@@ -21,6 +21,10 @@ namespace parvane::os {
 
 namespace fs = std::filesystem;
 
+// An operating-system handle: a file descriptor or process id on POSIX, a HANDLE on Windows.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kInvalidHandle = -1;
+
 // ---- errors
 
 // The system's message for `code`, then " (os error <code>)".
@@ -64,21 +68,21 @@ std::optional<fs::path> roaming_data_dir();
 class File {
  public:
   File() = default;
-  explicit File(int handle) : handle_(handle) {}
-  File(File&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+  explicit File(NativeHandle handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, kInvalidHandle)) {}
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File();
 
-  bool is_open() const { return handle_ >= 0; }
-  int native_handle() const { return handle_; }
+  bool is_open() const { return handle_ != kInvalidHandle; }
+  NativeHandle native_handle() const { return handle_; }
   Result<void> write_all(std::string_view bytes);
   // A second handle to the same open file (same position, same append mode).
   Result<File> duplicate() const;
 
  private:
-  int handle_ = -1;
+  NativeHandle handle_ = kInvalidHandle;
 };
 
 // Opens for appending (every write lands at the end), creating the file when it is missing and
@@ -116,20 +120,26 @@ Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_byt
 class Process {
  public:
   Process() = default;
-  explicit Process(int pid) : pid_(pid) {}
-  Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  // POSIX passes the process id alone; Windows the process handle and its main thread's handle.
+  explicit Process(NativeHandle process, NativeHandle main_thread = kInvalidHandle)
+      : process_(process), main_thread_(main_thread) {}
+  Process(Process&& other) noexcept
+      : process_(std::exchange(other.process_, kInvalidHandle)),
+        main_thread_(std::exchange(other.main_thread_, kInvalidHandle)) {}
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process();
 
-  int id() const { return pid_; }
+  // The system's process id.
+  int id() const;
   // Ends the process at once with no chance to clean up (exit code 1 on Windows) and does not
   // wait for it. A process that has already ended counts as success.
   Result<void> terminate();
 
  private:
-  int pid_ = -1;
+  NativeHandle process_ = kInvalidHandle;
+  NativeHandle main_thread_ = kInvalidHandle;
 };
 
 struct SpawnOptions {

@@ -40,26 +40,26 @@ std::string random_suffix() {
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (handle_ >= 0) {
-      ::close(handle_);
+    if (is_open()) {
+      ::close(static_cast<int>(handle_));
     }
-    handle_ = std::exchange(other.handle_, -1);
+    handle_ = std::exchange(other.handle_, kInvalidHandle);
   }
   return *this;
 }
 
 File::~File() {
-  if (handle_ >= 0) {
-    ::close(handle_);
+  if (is_open()) {
+    ::close(static_cast<int>(handle_));
   }
 }
 
 Result<void> File::write_all(std::string_view bytes) {
-  return write_fd(handle_, bytes);
+  return write_fd(static_cast<int>(handle_), bytes);
 }
 
 Result<File> File::duplicate() const {
-  const int copy = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
+  const int copy = ::fcntl(static_cast<int>(handle_), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) {
     return last_os_error();
   }

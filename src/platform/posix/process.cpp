@@ -39,25 +39,29 @@ class SpawnAttributes {
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0) {
-      reap_if_ended(pid_);
+    if (process_ > 0) {
+      reap_if_ended(id());
     }
-    pid_ = std::exchange(other.pid_, -1);
+    process_ = std::exchange(other.process_, kInvalidHandle);
   }
   return *this;
 }
 
 Process::~Process() {
-  if (pid_ > 0) {
-    reap_if_ended(pid_);
+  if (process_ > 0) {
+    reap_if_ended(id());
   }
 }
 
+int Process::id() const {
+  return static_cast<int>(process_);
+}
+
 Result<void> Process::terminate() {
-  if (::kill(pid_, SIGKILL) != 0 && errno != ESRCH) {
+  if (::kill(id(), SIGKILL) != 0 && errno != ESRCH) {
     return last_os_error();
   }
-  reap_if_ended(pid_);
+  reap_if_ended(id());
   return {};
 }
 
@@ -76,12 +80,12 @@ Result<Process> spawn_detached(const SpawnOptions& options) {
 
   posix_spawn_file_actions_addopen(&spawn.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (options.standard_output != nullptr) {
-    posix_spawn_file_actions_adddup2(&spawn.actions_, options.standard_output->native_handle(),
-                                     STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(
+        &spawn.actions_, static_cast<int>(options.standard_output->native_handle()), STDOUT_FILENO);
   }
   if (options.standard_error != nullptr) {
-    posix_spawn_file_actions_adddup2(&spawn.actions_, options.standard_error->native_handle(),
-                                     STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(
+        &spawn.actions_, static_cast<int>(options.standard_error->native_handle()), STDERR_FILENO);
   }
   if (!options.working_directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&spawn.actions_, options.working_directory.c_str());

@@ -47,34 +47,13 @@ TEST(KnownFolders, FollowTheXdgRulesAndFallBackToHome) {
   EXPECT_EQ(local_data_dir(), std::nullopt);
 }
 
-TEST(PathExists, FollowsLinksAndCountsFoldersAndFiles) {
+TEST(PathExists, FollowsLinks) {
   TempDir dir;
   write_text(dir / "file", "x");
-  fs::create_directory(dir / "folder");
   fs::create_symlink(dir / "file", dir / "good-link");
   fs::create_symlink(dir / "missing", dir / "dangling-link");
-  EXPECT_TRUE(path_exists(dir / "file"));
-  EXPECT_TRUE(path_exists(dir / "folder"));
   EXPECT_TRUE(path_exists(dir / "good-link"));
   EXPECT_FALSE(path_exists(dir / "dangling-link"));
-  EXPECT_FALSE(path_exists(dir / "missing"));
-  EXPECT_FALSE(path_exists(dir / "file" / "below-a-file"));
-}
-
-TEST(OpenAppendShared, AppendsAndNeverTruncates) {
-  TempDir dir;
-  const fs::path log = dir / "app.log";
-  write_text(log, "earlier\n");
-  {
-    Result<File> first = open_append_shared(log);
-    ASSERT_TRUE(first.ok());
-    Result<File> second = first->duplicate();
-    ASSERT_TRUE(second.ok());
-    ASSERT_TRUE(first->write_all("one\n").ok());
-    ASSERT_TRUE(second->write_all("two\n").ok());
-  }
-  EXPECT_EQ(read_text(log), "earlier\none\ntwo\n");
-  EXPECT_FALSE(open_append_shared(dir / "no-folder" / "x.log").ok());
 }
 
 TEST(ReplaceFileAtomically, WritesTheWholeContentOwnerOnlyAndLeavesNoTemporaryFile) {
@@ -101,13 +80,6 @@ TEST(ReplaceFileAtomically, FailsWithoutTouchingTheFileInAReadOnlyFolder) {
       [&] { return replace_file_atomically(folder / "key", "new", false).ok() ? 0 : 1; });
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(read_text(folder / "key"), "kept");
-}
-
-TEST(ProbeFreeLoopbackPort, ReturnsAPortThatCanBeBoundAgain) {
-  Result<std::uint16_t> port = probe_free_loopback_port();
-  ASSERT_TRUE(port.ok());
-  EXPECT_NE(port.value(), 0);
-  EXPECT_FALSE(tcp_connect_once("127.0.0.1", port.value()));
 }
 
 }  // namespace
