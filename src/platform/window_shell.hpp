@@ -110,6 +110,10 @@ class App {
   // system has no such folder.
   Result<std::filesystem::path> app_data_dir() const;
 
+  // Readies the window system ahead of the first window, so that a caller with other slow work
+  // to wait for (a server coming up) can overlap the two. Optional: create_window does whatever
+  // is still missing, and reports what fails. Main thread only.
+  virtual void prepare_windows() = 0;
   virtual Result<Window*> create_window(const WindowOptions& options) = 0;
   virtual std::size_t window_count() const = 0;
   // Ends the event loop; the process then exits with `code`.

@@ -35,6 +35,8 @@ Result<void> setup_shell(platform::App& app) {
   }
   const std::uint16_t port = launch->port;
   app.state<ServerState>().store(std::move(launch->child));
+  // The window system comes up while the server does; no window exists before it is ready.
+  app.prepare_windows();
 
   if (!wait_for_tcp("127.0.0.1", port, kServerReadinessLimit)) {
     const std::filesystem::path log_path = startup_log_path();

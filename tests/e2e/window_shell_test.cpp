@@ -117,9 +117,10 @@ TEST_F(WindowShellTest, AFatalErrorInAnyCallbackEndsTheLoopWith101AfterTheHookRa
   const std::string url = server_.url("/");
   const FatalCase cases[] = {
       {"no display",
-       {"exit", "0"},
+       {"windows", url, "400", "300", "main=No display"},
        {"DISPLAY"},
-       "panic=error while running application: failed to initialize GTK: cannot open display\n"},
+       "panic=Failed to setup app: error encountered during setup hook: failed to initialize GTK: "
+       "cannot open display\n"},
       {"failed setup step",
        {"setup-error"},
        {},

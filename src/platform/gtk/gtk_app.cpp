@@ -10,16 +10,11 @@
 
 namespace parvane::platform {
 
+// GTK is initialised with the first window, not here: connecting to the display and loading the
+// theme takes a good part of a second, and the setup step has a server to start first.
 Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
                                                        StateRegistry states,
                                                        std::vector<WindowEventListener> listeners) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    return Error("failed to initialize GTK: cannot open display");
-  }
-  Result<void> icon = gtk::set_default_window_icon(definition.default_window_icon);
-  if (!icon) {
-    return icon.error();
-  }
   return std::unique_ptr<BackendApp>(std::make_unique<gtk::GtkApp>(
       std::move(definition), std::move(states), std::move(listeners)));
 }
@@ -54,7 +49,28 @@ int GtkApp::run_event_loop(const SetupStep& setup) {
   return code;
 }
 
+Result<void> GtkApp::window_system() {
+  if (!window_system_) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      window_system_ = Error("failed to initialize GTK: cannot open display");
+    } else {
+      window_system_ = set_default_window_icon(definition().default_window_icon);
+    }
+  }
+  return *window_system_;
+}
+
+void GtkApp::prepare_windows() {
+  if (window_system()) {
+    // The web context starts WebKit's network process; its failure is create_window's to report.
+    (void)web_context();
+  }
+}
+
 Result<Window*> GtkApp::create_window(const WindowOptions& options) {
+  if (Result<void> ready = window_system(); !ready) {
+    return ready.error();
+  }
   if (windows_.contains(options.label)) {
     return Error("a window with label `" + options.label + "` already exists");
   }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class GtkApp final : public BackendApp {
          std::vector<WindowEventListener> listeners);
 
   int run_event_loop(const SetupStep& setup) override;
+  void prepare_windows() override;
   Result<Window*> create_window(const WindowOptions& options) override;
   std::size_t window_count() const override { return windows_.size(); }
   void exit(int code) override;
@@ -36,9 +38,12 @@ class GtkApp final : public BackendApp {
   void window_destroyed(ShellWindow& window);
 
  private:
+  // GTK and the default window icon, set up once; the outcome is kept for later windows.
+  Result<void> window_system();
   Result<WebKitWebContext*> web_context();
 
   EventLoop loop_;
+  std::optional<Result<void>> window_system_;
   // Held while a restart chooses the loop's end, so that the loop's caller sees both or
   // neither.
   std::mutex restart_mutex_;
