@@ -19,40 +19,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_environment.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-long long realtime_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-std::map<std::string, std::string> fresh_environment(const fs::path& root) {
-  std::map<std::string, std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) {
-      env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-  }
-  for (const auto& [name, folder] :
-       std::map<std::string, std::string>{{"HOME", "home"},
-                                          {"XDG_DATA_HOME", "data"},
-                                          {"XDG_STATE_HOME", "state"},
-                                          {"XDG_CACHE_HOME", "cache"},
-                                          {"XDG_CONFIG_HOME", "config"},
-                                          {"XDG_RUNTIME_DIR", "run"}}) {
-    fs::create_directories(root / folder);
-    env[name] = (root / folder).string();
-  }
-  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-  return env;
-}
+using bench::fresh_environment;
+using bench::realtime_ns;
 
 struct Figures {
   double to_setup_end_ms;

@@ -35,50 +35,22 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "run_environment.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Env = std::map<std::string, std::string>;
+using bench::Env;
+using bench::fresh_environment;
+using bench::realtime_ns;
 
 constexpr long long kMs = 1'000'000;  // nanoseconds
 constexpr long long kPageLimit = 60'000 * kMs;
 constexpr long long kSampleEvery = 100 * kMs;
 constexpr long long kSampleAfterPage = 1'000 * kMs;
 
-long long realtime_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The current environment with HOME and the XDG folders moved under `root`, so that no run sees
-// another's data, caches or profiles.
-Env fresh_environment(const fs::path& root) {
-  Env env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const auto equals = text.find('=');
-    if (equals != std::string::npos) {
-      env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-  }
-  for (const auto& [name, folder] : Env{{"HOME", "home"},
-                                        {"XDG_DATA_HOME", "data"},
-                                        {"XDG_STATE_HOME", "state"},
-                                        {"XDG_CACHE_HOME", "cache"},
-                                        {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_RUNTIME_DIR", "run"}}) {
-    fs::create_directories(root / folder);
-    env[name] = (root / folder).string();
-  }
-  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-  return env;
 }
 
 // Starts `argv` in a session of its own (so that its whole tree can be found and ended), with

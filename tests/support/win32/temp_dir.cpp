@@ -6,8 +6,6 @@
 #include <windows.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "platform/os.hpp"
 
@@ -30,21 +28,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void write_text(const fs::path& path, const std::string& content) {
-  if (path.has_parent_path()) {
-    fs::create_directories(path.parent_path());
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
 }
 
 fs::path bin_dir() {
