@@ -68,7 +68,10 @@ class WindowShellTest : public ::testing::Test {
   }
 
   void close_window(const std::string& title) {
-    ASSERT_FALSE(wait_for_window(title).empty()) << "no window titled " << title;
+    ASSERT_FALSE(wait_for_window(title).empty())
+        << "no window titled " << title << "; host output:\n"
+        << read_text(home_ / "output") << "fatal errors:\n"
+        << panics();
     EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), title}).exit_code, 0);
   }
 
