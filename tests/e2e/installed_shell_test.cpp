@@ -1,6 +1,6 @@
-// The real tessory-shell, installed the way users get it (the executable, its dialog helper,
-// resources/node and resources/next), with a real node running the sample web application, under
-// Xvfb. Each test has its own home, data and log folders.
+// The real tessory-shell, installed the way users get it (the executable, its dialog helper, its
+// web view module, resources/node and resources/next), with a real node running the sample web
+// application, under Xvfb. Each test has its own home, data and log folders.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -52,6 +52,7 @@ class InstalledShellTest : public ::testing::Test {
     fs::create_directories(app_ / "resources");
     fs::copy_file(bin_dir() / "tessory-shell", app_ / "tessory-shell");
     fs::copy_file(bin_dir() / "tessory-shell-dialog", app_ / "tessory-shell-dialog");
+    fs::copy_file(bin_dir() / PARVANE_WEBVIEW_MODULE_FILE, app_ / PARVANE_WEBVIEW_MODULE_FILE);
   }
 
   void install_node() { fs::create_symlink(node_path(), app_ / "resources" / "node"); }
@@ -246,6 +247,35 @@ TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndKeepsRunning) {
                                     "Parvane crashed\n"));
 
   const int server_pid = std::stoi(read_text(root_ / "pid"));
+  EXPECT_TRUE(process_alive(server_pid)) << "a failed start must leave the server alone";
+  ::kill(server_pid, SIGKILL);
+}
+
+TEST_F(InstalledShellTest, WithoutTheWebViewModuleTheStartFailsAfterStartingTheServer) {
+  install_node();
+  install_web_app();
+  fs::remove(app_ / PARVANE_WEBVIEW_MODULE_FILE);
+  record_dialogs();
+  auto shell = start();
+  EXPECT_EQ(shell->wait_for_exit(60s), 101) << read_text(root_ / "shell-output");
+
+  const std::vector<std::string> lines = lines_of(log());
+  ASSERT_GE(lines.size(), 13u) << log();
+  EXPECT_EQ(lines[9], "node_exe=" + (app_ / "resources" / "node").string());
+  EXPECT_THAT(lines[10], ::testing::StartsWith("url=http://127.0.0.1:"));
+  EXPECT_THAT(lines[11], ::testing::StartsWith("panic="));
+  EXPECT_EQ(lines.back(),
+            "Failed to setup app: error encountered during setup hook: cannot load the web view "
+            "module: " +
+                (app_ / PARVANE_WEBVIEW_MODULE_FILE).string() +
+                ": cannot open shared object file: No such file or directory");
+  EXPECT_EQ(dialogs(),
+            "Parvane crashed\n"
+            "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.\n--\n");
+
+  const std::optional<Json> listening = wait_for_report("listening", 1s);
+  ASSERT_TRUE(listening) << "the server was not started";
+  const int server_pid = (*listening)["pid"];
   EXPECT_TRUE(process_alive(server_pid)) << "a failed start must leave the server alone";
   ::kill(server_pid, SIGKILL);
 }

@@ -1,6 +1,4 @@
-#include "platform/gtk/shell_window.hpp"
-
-#include "platform/gtk/gtk_app.hpp"
+#include "platform/gtk/webview/shell_window.hpp"
 
 namespace parvane::platform::gtk {
 namespace {
@@ -19,10 +17,8 @@ GObjectRef<WebKitUserContentManager> content_manager_with(
 
 }  // namespace
 
-ShellWindow::ShellWindow(GtkApp& app, WebKitWebContext* context, const WindowOptions& options)
-    : app_(app),
-      label_(options.label),
-      content_manager_(content_manager_with(options.initialization_script)) {
+ShellWindow::ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options)
+    : host_(host), content_manager_(content_manager_with(options.initialization_script)) {
   // Both must be set at construction: a web view cannot change its context or content manager.
   web_view_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -46,10 +42,6 @@ ShellWindow::~ShellWindow() {
   }
 }
 
-App& ShellWindow::app() {
-  return app_;
-}
-
 void ShellWindow::request_close() {
   if (window_ != nullptr) {
     gtk_window_close(GTK_WINDOW(window_));
@@ -57,8 +49,7 @@ void ShellWindow::request_close() {
 }
 
 gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  auto& window = *static_cast<ShellWindow*>(self);
-  guard_callback(window.app_.event_loop(), [&] { window.app_.window_close_requested(window); });
+  static_cast<ShellWindow*>(self)->host_.close_requested();
   // The request goes ahead as it came: listeners are told, never asked.
   return FALSE;
 }
@@ -67,9 +58,8 @@ void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<ShellWindow*>(self);
   window.window_ = nullptr;
   window.web_view_ = nullptr;
-  GtkApp& app = window.app_;
-  // `window` is gone once the application has forgotten it.
-  guard_callback(app.event_loop(), [&] { app.window_destroyed(window); });
+  // `window` may be gone once the host has heard of it.
+  window.host_.destroyed();
 }
 
 }  // namespace parvane::platform::gtk

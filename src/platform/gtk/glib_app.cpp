@@ -1,21 +1,19 @@
-#include "platform/gtk/gtk_app.hpp"
-
-#include <gtk/gtk.h>
+#include "platform/gtk/glib_app.hpp"
 
 #include <cstdio>
 
-#include "platform/gtk/default_window_icon.hpp"
+#include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
-#include "platform/gtk/web_context.hpp"
 
 namespace parvane::platform {
 
-// GTK is initialised with the first window, not here: connecting to the display and loading the
-// theme takes a good part of a second, and the setup step has a server to start first.
+// GTK is loaded and initialised with the first window, not here: loading GTK and WebKit, connecting
+// to the display and loading the theme take a good part of a second, and the setup step has a
+// server to start first.
 Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
                                                        StateRegistry states,
                                                        std::vector<WindowEventListener> listeners) {
-  return std::unique_ptr<BackendApp>(std::make_unique<gtk::GtkApp>(
+  return std::unique_ptr<BackendApp>(std::make_unique<gtk::GlibApp>(
       std::move(definition), std::move(states), std::move(listeners)));
 }
 
@@ -23,11 +21,35 @@ Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
 
 namespace parvane::platform::gtk {
 
-GtkApp::GtkApp(AppDefinition definition, StateRegistry states,
-               std::vector<WindowEventListener> listeners)
+AppWindow::AppWindow(GlibApp& app, std::string label) : app_(app), label_(std::move(label)) {}
+
+void AppWindow::open(WebViewModule& module, const WindowOptions& options) {
+  window_ = module.create_window(options, *this);
+}
+
+App& AppWindow::app() {
+  return app_;
+}
+
+void AppWindow::request_close() {
+  window_->request_close();
+}
+
+void AppWindow::close_requested() noexcept {
+  guard_callback(app_.event_loop(), [&] { app_.window_close_requested(*this); });
+}
+
+void AppWindow::destroyed() noexcept {
+  GlibApp& app = app_;
+  // `this` is gone once the application has forgotten it.
+  guard_callback(app.event_loop(), [&] { app.window_destroyed(*this); });
+}
+
+GlibApp::GlibApp(AppDefinition definition, StateRegistry states,
+                 std::vector<WindowEventListener> listeners)
     : BackendApp(std::move(definition), std::move(states), std::move(listeners)) {}
 
-int GtkApp::run_event_loop(const SetupStep& setup) {
+int GlibApp::run_event_loop(const SetupStep& setup) {
   // Ahead of everything else the loop has to do: nothing may see the application before its
   // setup step has run.
   loop_.post(G_PRIORITY_HIGH, [this, &setup] {
@@ -49,61 +71,63 @@ int GtkApp::run_event_loop(const SetupStep& setup) {
   return code;
 }
 
-Result<void> GtkApp::window_system() {
+Result<void> GlibApp::window_system() {
   if (!window_system_) {
-    if (!gtk_init_check(nullptr, nullptr)) {
-      window_system_ = Error("failed to initialize GTK: cannot open display");
+    Result<WebViewModule*> module = load_web_view_module();
+    if (!module) {
+      window_system_ = module.error();
     } else {
-      window_system_ = set_default_window_icon(definition().default_window_icon);
+      window_system_ = module.value()->start_window_system(definition().default_window_icon);
+      module_ = module.value();
     }
   }
   return *window_system_;
 }
 
-void GtkApp::prepare_windows() {
+void GlibApp::prepare_windows() {
   if (window_system()) {
     // The web context starts WebKit's network process; its failure is create_window's to report.
     (void)web_context();
   }
 }
 
-Result<Window*> GtkApp::create_window(const WindowOptions& options) {
+Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   if (Result<void> ready = window_system(); !ready) {
     return ready.error();
   }
   if (windows_.contains(options.label)) {
     return Error("a window with label `" + options.label + "` already exists");
   }
-  Result<WebKitWebContext*> context = web_context();
-  if (!context) {
+  if (Result<void> context = web_context(); !context) {
     return context.error();
   }
-  auto window = std::make_unique<ShellWindow>(*this, context.value(), options);
+  auto window = std::make_unique<AppWindow>(*this, options.label);
+  window->open(*module_, options);
   Window* created = window.get();
   windows_.emplace(options.label, std::move(window));
   return created;
 }
 
-void GtkApp::exit(int code) {
+void GlibApp::exit(int code) {
   loop_.stop(code);
 }
 
-void GtkApp::restart() {
+void GlibApp::restart() {
   const std::lock_guard lock(restart_mutex_);
   if (loop_.stop(0)) {
     restart_requested_ = true;
   }
 }
 
-void GtkApp::dispatch(std::function<void()> task) {
+void GlibApp::dispatch(std::function<void()> task) {
   loop_.post(G_PRIORITY_DEFAULT, std::move(task));
 }
 
-void GtkApp::window_close_requested(ShellWindow& window) {
+void GlibApp::window_close_requested(AppWindow& window) {
   emit_window_event(window, {WindowEventKind::close_requested});
 }
 
-void GtkApp::window_destroyed(ShellWindow& window) {
+void GlibApp::window_destroyed(AppWindow& window) {
   // Owned here until the listeners are done with it, fatal errors included.
   auto forgotten = windows_.extract(window.label());
   emit_window_event(window, {WindowEventKind::destroyed});
@@ -112,15 +136,16 @@ void GtkApp::window_destroyed(ShellWindow& window) {
   }
 }
 
-Result<WebKitWebContext*> GtkApp::web_context() {
-  if (!web_context_) {
+Result<void> GlibApp::web_context() {
+  if (!web_context_started_) {
     Result<std::filesystem::path> app_data = app_data_dir();
     if (!app_data) {
       return app_data.error();
     }
-    web_context_ = create_web_context(app_data.value());
+    module_->start_web_context(app_data.value());
+    web_context_started_ = true;
   }
-  return web_context_.get();
+  return {};
 }
 
 }  // namespace parvane::platform::gtk

@@ -1,6 +1,4 @@
-#include "platform/gtk/web_context.hpp"
-
-#include "platform/os.hpp"
+#include "platform/gtk/webview/web_context.hpp"
 
 namespace parvane::platform::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/default_window_icon.hpp"
+#include "platform/gtk/webview/default_window_icon.hpp"
 
 #include <gtk/gtk.h>
 

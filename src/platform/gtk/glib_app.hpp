@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/event_loop.hpp"
+#include "platform/gtk/web_view_module.hpp"
+#include "platform/window_shell.hpp"
+
+namespace parvane::platform::gtk {
+
+class GlibApp;
+
+// The application's side of one window: its label, its listeners' events, and the module's
+// window it owns.
+class AppWindow final : public Window, private WindowHost {
+ public:
+  AppWindow(GlibApp& app, std::string label);
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  // Shows the module's window; called once, right after construction.
+  void open(WebViewModule& module, const WindowOptions& options);
+
+  const std::string& label() const override { return label_; }
+  App& app() override;
+  void request_close() override;
+
+ private:
+  void close_requested() noexcept override;
+  void destroyed() noexcept override;
+
+  GlibApp& app_;
+  std::string label_;
+  std::unique_ptr<WebViewWindow> window_;
+};
+
+// The application on the GLib main loop, which is all the setup step needs. GTK and WebKit live
+// in the web view module, loaded with the window system.
+class GlibApp final : public BackendApp {
+ public:
+  GlibApp(AppDefinition definition, StateRegistry states,
+          std::vector<WindowEventListener> listeners);
+
+  int run_event_loop(const SetupStep& setup) override;
+  void prepare_windows() override;
+  Result<Window*> create_window(const WindowOptions& options) override;
+  std::size_t window_count() const override { return windows_.size(); }
+  void exit(int code) override;
+  void restart() override;
+  void dispatch(std::function<void()> task) override;
+
+  // For the windows.
+  EventLoop& event_loop() { return loop_; }
+  void window_close_requested(AppWindow& window);
+  // Forgets `window` (destroying it) after its listeners have heard of it.
+  void window_destroyed(AppWindow& window);
+
+ private:
+  // The web view module, GTK and the default window icon, set up once; the outcome is kept for
+  // later windows.
+  Result<void> window_system();
+  Result<void> web_context();
+
+  EventLoop loop_;
+  std::optional<Result<void>> window_system_;
+  WebViewModule* module_ = nullptr;  // set by a successful window_system()
+  // Held while a restart chooses the loop's end, so that the loop's caller sees both or
+  // neither.
+  std::mutex restart_mutex_;
+  bool restart_requested_ = false;
+  // Created with the first window: an application that fails before it has one leaves no data
+  // folder behind.
+  bool web_context_started_ = false;
+  std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
+};
+
+}  // namespace parvane::platform::gtk

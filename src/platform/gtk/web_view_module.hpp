@@ -1,0 +1,73 @@
+#pragma once
+
+// The seam between the backend's core, linked into every program, and the web view module
+// (libparvane-webview.so), which holds everything that touches GTK and WebKit. Linking those
+// costs a program well over 100 ms at process start before main() runs, so the core loads the
+// module only when the first window is on its way, after the server has been started.
+//
+// The module is built from the same tree as the programs that load it: the calls pass C++ types
+// (std::string, Result, std::unique_ptr), so both sides must agree on their layout, which the
+// version number alone cannot check. The module calls back into the core only through the
+// interfaces handed to it; it needs no symbol of the executable.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "platform/app_definition.hpp"
+#include "platform/result.hpp"
+#include "platform/window_shell.hpp"
+
+namespace parvane::platform::gtk {
+
+// Raised whenever a declaration in this file changes.
+inline constexpr std::uint32_t kWebViewModuleVersion = 1;
+
+// The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
+inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
+
+// The core's side of one window. Called on the main thread from GTK's signal handlers; the core
+// keeps every exception, fatal errors included, from coming back out.
+class WindowHost {
+ public:
+  // The user or the system asked the window to close; it will be destroyed next.
+  virtual void close_requested() noexcept = 0;
+  // The window is gone. The host may delete the WebViewWindow from inside this call.
+  virtual void destroyed() noexcept = 0;
+
+ protected:
+  ~WindowHost() = default;
+};
+
+// A top-level window whose only child is a web view.
+class WebViewWindow {
+ public:
+  // Destroys the window if it still exists, without telling its host.
+  virtual ~WebViewWindow() = default;
+  // Asks the window to close, exactly as the title bar's close button does.
+  virtual void request_close() = 0;
+};
+
+// The module's state: GTK, then the one web context. Main thread only. Lives as long as the
+// process: the module is never unloaded.
+class WebViewModule {
+ public:
+  // Initialises GTK and makes `default_icon` the icon of every window that sets none.
+  virtual Result<void> start_window_system(const RgbaImage& default_icon) = 0;
+  // Creates the web context, with its data and cache folders under `app_data_dir`, if there is
+  // none yet. Needs the window system.
+  virtual void start_web_context(const std::filesystem::path& app_data_dir) = 0;
+  // Shows a window and starts loading options.url. Needs the web context; `host` must outlive
+  // the window.
+  virtual std::unique_ptr<WebViewWindow> create_window(const WindowOptions& options,
+                                                       WindowHost& host) = 0;
+
+ protected:
+  ~WebViewModule() = default;
+};
+
+// The module's entry point: its one instance, or null when `version` is not
+// kWebViewModuleVersion.
+using WebViewModuleEntryPoint = WebViewModule* (*)(std::uint32_t version);
+
+}  // namespace parvane::platform::gtk
