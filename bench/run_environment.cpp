@@ -1,5 +1,10 @@
 #include "run_environment.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 extern char** environ;
@@ -34,6 +39,42 @@ Env fresh_environment(const fs::path& root) {
   }
   fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
   return env;
+}
+
+pid_t spawn(std::vector<std::string> argv, const Env& env, const fs::path& output) {
+  std::vector<std::string> texts;
+  for (const auto& [name, value] : env) {
+    texts.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& text : texts) {
+    envp.push_back(text.data());
+  }
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (std::string& arg : argv) {
+    args.push_back(arg.data());
+  }
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    std::fprintf(stderr, "bench: cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  return pid;
 }
 
 }  // namespace bench

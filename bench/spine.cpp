@@ -5,7 +5,6 @@
 //   - the whole process's wall time;
 //   - the process's peak RSS (wait4's ru_maxrss).
 // Usage: bench_spine HOST RUNS WORK_DIR      (needs a display: run it under xvfb-run)
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,24 +36,9 @@ bool run_once(const std::string& host, const fs::path& root, Figures& figures) {
   std::map<std::string, std::string> env = fresh_environment(root);
   const fs::path record = root / "setup-end.txt";
   env["SPINE_SETUP_RECORD"] = record.string();
-  std::vector<std::string> texts;
-  for (const auto& [name, value] : env) {
-    texts.push_back(name + "=" + value);
-  }
-  std::vector<char*> envp;
-  for (std::string& text : texts) {
-    envp.push_back(text.data());
-  }
-  envp.push_back(nullptr);
-  std::string program = host;
-  char* argv[] = {program.data(), nullptr};
 
   const long long start = realtime_ns();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
-    std::perror("bench_spine: posix_spawn");
-    return false;
-  }
+  const pid_t pid = bench::spawn({host}, env, root / "output.txt");
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

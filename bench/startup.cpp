@@ -43,6 +43,7 @@ namespace fs = std::filesystem;
 using bench::Env;
 using bench::fresh_environment;
 using bench::realtime_ns;
+using bench::spawn;
 
 constexpr long long kMs = 1'000'000;  // nanoseconds
 constexpr long long kPageLimit = 60'000 * kMs;
@@ -51,44 +52,6 @@ constexpr long long kSampleAfterPage = 1'000 * kMs;
 
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// Starts `argv` in a session of its own (so that its whole tree can be found and ended), with
-// standard input from /dev/null and both outputs appended to `output`.
-pid_t spawn(std::vector<std::string> argv, const Env& env, const fs::path& output) {
-  std::vector<std::string> texts;
-  for (const auto& [name, value] : env) {
-    texts.push_back(name + "=" + value);
-  }
-  std::vector<char*> envp;
-  for (std::string& text : texts) {
-    envp.push_back(text.data());
-  }
-  envp.push_back(nullptr);
-  std::vector<char*> args;
-  for (std::string& arg : argv) {
-    args.push_back(arg.data());
-  }
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    std::fprintf(stderr, "bench_startup: cannot start %s\n", args[0]);
-    std::exit(1);
-  }
-  return pid;
 }
 
 bool wait_exit(pid_t pid, int limit_ms) {
