@@ -90,6 +90,9 @@ class File {
 Result<File> open_append_shared(const fs::path& path);
 // The whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
+// A fresh name beside `path` for a temporary file: ".<file name>.<16 random hex digits>.tmp".
+// Callers still create it exclusively: the name only makes a clash unlikely.
+fs::path temporary_sibling(const fs::path& path);
 // Writes `bytes` to a temporary file in the same folder, flushes it to disk and renames it over
 // `path`, so that `path` holds either its old content or all of `bytes`, never a part. With
 // `owner_only`, the file is readable and writable by its owner alone.

@@ -124,6 +124,16 @@ std::string_view trim_unicode_whitespace(std::string_view utf8) {
   return utf8;
 }
 
+std::string to_hex(std::span<const std::uint8_t> bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
+
 std::u16string utf8_to_utf16(std::string_view utf8) {
   std::u16string out;
   const std::string valid = utf8_lossy(utf8);

@@ -2,6 +2,8 @@
 
 // UTF-8 checks and conversions shared by every platform.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,9 @@ std::string utf8_lossy(std::string_view bytes);
 
 // Strips the Unicode White_Space characters from both ends of valid UTF-8 text.
 std::string_view trim_unicode_whitespace(std::string_view utf8);
+
+// Lower-case hexadecimal digits, two a byte.
+std::string to_hex(std::span<const std::uint8_t> bytes);
 
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8_lossy(std::u16string_view utf16);

@@ -23,19 +23,6 @@ Result<void> write_fd(int fd, std::string_view bytes) {
   return {};
 }
 
-std::string random_suffix() {
-  std::array<std::uint8_t, 8> bytes{};
-  if (!fill_random(bytes)) {
-    bytes.fill(0);  // O_EXCL still keeps a clash from overwriting anything
-  }
-  std::string hex;
-  for (std::uint8_t byte : bytes) {
-    hex += "0123456789abcdef"[byte >> 4];
-    hex += "0123456789abcdef"[byte & 0xF];
-  }
-  return hex;
-}
-
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -99,13 +86,7 @@ Result<std::string> read_file(const fs::path& path) {
 
 Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes,
                                      bool owner_only) {
-  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap for "." + string.
-  std::string temporary_name = ".";
-  temporary_name += path.filename().string();
-  temporary_name += '.';
-  temporary_name += random_suffix();
-  temporary_name += ".tmp";
-  const fs::path temporary = path.parent_path() / temporary_name;
+  const fs::path temporary = temporary_sibling(path);
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
   if (fd < 0) {

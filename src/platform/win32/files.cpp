@@ -24,19 +24,6 @@ Result<void> write_handle(HANDLE handle, std::string_view bytes) {
   return {};
 }
 
-std::wstring random_suffix() {
-  std::array<std::uint8_t, 8> bytes{};
-  if (!fill_random(bytes)) {
-    bytes.fill(0);  // CREATE_NEW still keeps a clash from overwriting anything
-  }
-  std::wstring hex;
-  for (std::uint8_t byte : bytes) {
-    hex += L"0123456789abcdef"[byte >> 4];
-    hex += L"0123456789abcdef"[byte & 0xF];
-  }
-  return hex;
-}
-
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -108,8 +95,7 @@ Result<std::string> read_file(const fs::path& path) {
 // explicit owner-only ACL would lock out the administrators that the default keeps.
 Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes,
                                      bool /*owner_only*/) {
-  const fs::path temporary =
-      path.parent_path() / (L"." + path.filename().native() + L"." + random_suffix() + L".tmp");
+  const fs::path temporary = temporary_sibling(path);
   UniqueHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.is_valid()) {

@@ -8,18 +8,15 @@
 #include <array>
 
 #include "platform/os.hpp"
+#include "platform/text.hpp"
 
 namespace parvane::testing {
 
 TempDir::TempDir() {
   std::array<std::uint8_t, 6> random{};
   (void)os::fill_random(random);
-  std::wstring name = L"parvane test \u00E9t\u00E9-";
-  for (std::uint8_t byte : random) {
-    name += L"0123456789abcdef"[byte >> 4];
-    name += L"0123456789abcdef"[byte & 0xF];
-  }
-  path_ = fs::temp_directory_path() / name;
+  path_ = fs::temp_directory_path() /
+          os::path_from_text("parvane test \xC3\xA9t\xC3\xA9-" + text::to_hex(random));
   if (!::CreateDirectoryW(path_.c_str(), nullptr)) {
     ADD_FAILURE() << "cannot create " << os::path_to_text(path_);
   }

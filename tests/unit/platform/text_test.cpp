@@ -36,6 +36,12 @@ TEST(TrimUnicodeWhitespace, StripsEveryWhiteSpaceCharacterAtBothEnds) {
   EXPECT_EQ(trim_unicode_whitespace(" \n "), "");
 }
 
+TEST(ToHex, TwoLowerCaseDigitsPerByte) {
+  const std::uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+  EXPECT_EQ(to_hex(bytes), "000fa5ff");
+  EXPECT_EQ(to_hex({}), "");
+}
+
 TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(utf16_to_utf8_lossy(u"C:\\Users\\\xD800x"), "C:\\Users\\\xEF\xBF\xBDx");
   EXPECT_EQ(utf16_to_utf8_lossy(utf8_to_utf16("\xF0\x9F\xA6\x8B wing")), "\xF0\x9F\xA6\x8B wing");
