@@ -4,10 +4,12 @@
 // environment, processes, sockets, randomness and message boxes only through this header;
 // posix/ and win32/ implement it.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,6 +92,10 @@ class File {
 Result<File> open_append_shared(const fs::path& path);
 // The whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
+// The whole content of a regular file (links followed) of at most `max_bytes`. Anything else, a
+// folder, device, FIFO or socket or a larger file, is an error ("not a regular file", "larger
+// than <max_bytes> bytes"); never blocks waiting for a writer.
+Result<std::string> read_regular_file(const fs::path& path, std::size_t max_bytes);
 // A fresh name beside `path` for a temporary file: ".<file name>.<16 random hex digits>.tmp".
 // Callers still create it exclusively: the name only makes a clash unlikely.
 fs::path temporary_sibling(const fs::path& path);
@@ -97,6 +103,9 @@ fs::path temporary_sibling(const fs::path& path);
 // `path`, so that `path` holds either its old content or all of `bytes`, never a part. With
 // `owner_only`, the file is readable and writable by its owner alone.
 Result<void> replace_file_atomically(const fs::path& path, std::string_view bytes, bool owner_only);
+// The same, except that the temporary file is moved into place only when nothing is at `path`
+// yet: true when it was, false (and `path` untouched) when another writer got there first.
+Result<bool> create_file_atomically(const fs::path& path, std::string_view bytes, bool owner_only);
 
 // ---- randomness
 
@@ -107,7 +116,7 @@ Result<void> fill_random(std::span<std::uint8_t> out);
 
 // A modal error box with an OK button. Blocks the calling thread until it is dismissed; works
 // from any thread, before any window exists and while the event loop is blocked. A box that
-// cannot be shown is ignored.
+// cannot be shown (no display, say) writes its caption and text to standard error instead.
 void show_error_message_box(std::string_view caption, std::string_view text);
 
 // ---- threads
@@ -119,30 +128,65 @@ Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_byt
 
 // ---- processes
 
-// A started child process. Releasing the handle neither waits for the process nor stops it.
+// The handles that make up one started child. Which of them a platform uses is its own business.
+struct ProcessHandles {
+  // POSIX: the process id. Windows: the process handle.
+  NativeHandle process = kInvalidHandle;
+  // POSIX: a pidfd, which names this very process even after its id has been reused.
+  // Windows: the handle of the process's main thread.
+  NativeHandle reference = kInvalidHandle;
+  // Windows: the job object that holds the process and everything it starts, ended with the
+  // shell. POSIX: unused; the process group plays that part.
+  NativeHandle group = kInvalidHandle;
+};
+
+// A second, wait-only reference to a child: tells whether and how it has ended, without owning,
+// stopping or reaping it. Copies share nothing; each closes its own handle.
+class ProcessExitWatch {
+ public:
+  ProcessExitWatch() = default;
+  explicit ProcessExitWatch(NativeHandle handle) : handle_(handle) {}
+  ProcessExitWatch(ProcessExitWatch&& other) noexcept
+      : handle_(std::exchange(other.handle_, kInvalidHandle)) {}
+  ProcessExitWatch& operator=(ProcessExitWatch&& other) noexcept;
+  ProcessExitWatch(const ProcessExitWatch&) = delete;
+  ProcessExitWatch& operator=(const ProcessExitWatch&) = delete;
+  ~ProcessExitWatch();
+
+  // How the process ended ("exit code 3", "signal 9"), once it has ended within `timeout`;
+  // nullopt while it still runs. A negative timeout waits for as long as it takes.
+  std::optional<std::string> wait(std::chrono::milliseconds timeout) const;
+
+ private:
+  NativeHandle handle_ = kInvalidHandle;
+};
+
+// A started child process. Releasing the handle stops nothing: a process started with
+// `end_with_shell` ends with the shell by the system's own means, whoever holds the handle.
 class Process {
  public:
   Process() = default;
-  // POSIX passes the process id alone; Windows the process handle and its main thread's handle.
-  explicit Process(NativeHandle process, NativeHandle main_thread = kInvalidHandle)
-      : process_(process), main_thread_(main_thread) {}
-  Process(Process&& other) noexcept
-      : process_(std::exchange(other.process_, kInvalidHandle)),
-        main_thread_(std::exchange(other.main_thread_, kInvalidHandle)) {}
+  explicit Process(ProcessHandles handles) : handles_(handles) {}
+  Process(Process&& other) noexcept : handles_(std::exchange(other.handles_, {})) {}
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
   ~Process();
 
+  // False for an empty or moved-from value.
+  bool is_valid() const { return handles_.process != kInvalidHandle; }
   // The system's process id.
   int id() const;
-  // Ends the process at once with no chance to clean up (exit code 1 on Windows) and does not
-  // wait for it. A process that has already ended counts as success.
+  // Ends the process and everything it started (its process group on POSIX, its job on
+  // Windows) at once, with no chance to clean up (exit code 1 on Windows), and collects its end
+  // so that it leaves no zombie, waiting a moment at most. A process that has already ended
+  // counts as success; an empty value does nothing.
   Result<void> terminate();
+  // A wait-only reference for another thread to watch the process's end with.
+  Result<ProcessExitWatch> exit_watch() const;
 
  private:
-  NativeHandle process_ = kInvalidHandle;
-  NativeHandle main_thread_ = kInvalidHandle;
+  ProcessHandles handles_;
 };
 
 struct SpawnOptions {
@@ -153,10 +197,61 @@ struct SpawnOptions {
   // Standard output and error; standard input is the null device.
   const File* standard_output = nullptr;
   const File* standard_error = nullptr;
+  // The system ends the child, and everything it starts, when the shell ends, however it ends:
+  // killed included (on Linux the parent-death signal, on Windows a job object that kills on
+  // close). Off for a process that must outlive the shell, such as its own successor.
+  bool end_with_shell = false;
 };
 
-// Starts a detached child: its own session, no console or terminal, not ended with the shell.
+// Starts a detached child: its own session (its own process group), no console or terminal.
 Result<Process> spawn_detached(const SpawnOptions& options);
+
+// ---- termination requests
+
+// Calls `request` on a thread of its own each time the system asks the process to end politely
+// (SIGTERM, SIGINT, SIGHUP on POSIX; a console close, logoff or shutdown on Windows), instead of
+// ending it. Installed once per process; a second call replaces the callback.
+void on_termination_request(std::function<void()> request);
+
+// ---- single instance
+
+// An exclusive lock on a file, held until the value is destroyed or the process ends, however
+// it ends: the system releases it, so a crash never leaves it behind. The file itself stays.
+class FileLock {
+ public:
+  FileLock() = default;
+  explicit FileLock(NativeHandle handle) : file_(handle) {}
+  bool is_held() const { return file_.is_open(); }
+
+ private:
+  File file_;
+};
+
+// Takes the lock on `path`, creating the file when it is missing. nullopt when another process
+// holds it; an error when the file cannot be opened or created.
+Result<std::optional<FileLock>> try_lock_file(const fs::path& path);
+
+// A listening local (Unix-domain) socket that hands each connection's first line to a callback.
+class LocalListener {
+ public:
+  LocalListener() = default;
+  LocalListener(LocalListener&&) noexcept;
+  LocalListener& operator=(LocalListener&&) noexcept;
+  ~LocalListener();
+
+ private:
+  friend Result<LocalListener> listen_local(const fs::path&, std::function<void(std::string)>);
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Listens at `path` (an earlier socket file there is replaced: the caller owns the name, for
+// example by holding a FileLock beside it) and calls `on_message` on a thread of its own with the
+// first line (up to 256 bytes) of every connection.
+Result<LocalListener> listen_local(const fs::path& path,
+                                   std::function<void(std::string line)> on_message);
+// Connects to a listener at `path` and sends `line` and a line feed.
+Result<void> send_local(const fs::path& path, std::string_view line);
 
 // ---- TCP on the loopback interface
 

@@ -29,6 +29,26 @@ void App::emit_window_event(Window& window, const WindowEvent& event) {
   }
 }
 
+void App::run_exit_hooks() {
+  for (const ExitHook& hook : std::exchange(exit_hooks_, {})) {
+    hook(*this);
+  }
+}
+
+void App::request_quit() {
+  quit_requested_ = true;
+  dispatch([this] {
+    const std::vector<Window*> open = windows();
+    if (open.empty()) {
+      exit(0);
+      return;
+    }
+    for (Window* window : open) {
+      window->request_close();
+    }
+  });
+}
+
 std::string setup_failure_message(const Error& error) {
   return "Failed to setup app: error encountered during setup hook: " + error.message();
 }
@@ -48,16 +68,28 @@ AppBuilder& AppBuilder::on_window_event(WindowEventListener listener) {
   return *this;
 }
 
+AppBuilder& AppBuilder::on_exit(ExitHook hook) {
+  exit_hooks_.push_back(std::move(hook));
+  return *this;
+}
+
 void AppBuilder::run(AppDefinition definition) && {
   const auto fail = [](const Error& error) {
     panic("error while running application: " + error.full_text());
   };
   const nlohmann::ordered_json settings = definition.plugin_settings;
-  Result<std::unique_ptr<BackendApp>> app =
-      create_backend_app(std::move(definition), std::move(states_), std::move(listeners_));
+  Result<std::unique_ptr<BackendApp>> app = create_backend_app({
+      .definition = std::move(definition),
+      .states = std::move(states_),
+      .listeners = std::move(listeners_),
+      .exit_hooks = std::move(exit_hooks_),
+  });
   if (!app) {
     fail(app.error());
   }
+  // A polite request to end (SIGTERM, a logoff) ends the application as closing it would, so
+  // that whatever the listeners and exit hooks stop is stopped.
+  os::on_termination_request([&backend = *app.value()] { backend.request_quit(); });
   for (const std::unique_ptr<Plugin>& plugin : plugins_) {
     const std::string name = plugin->name();
     const nlohmann::ordered_json none;

@@ -5,6 +5,7 @@
 // implements BackendApp; everything that does not depend on the backend lives here and in
 // window_shell.cpp, once.
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,11 @@ class Window {
   virtual App& app() = 0;
   // Asks the window to close, exactly as the title bar's close button does.
   virtual void request_close() = 0;
+  // Shows the window, raises it above the others and gives it the keyboard focus.
+  virtual void present() = 0;
+  // Destroys the window at once, without a close request: its page is gone when this returns.
+  // Listeners still hear that it was destroyed.
+  virtual void destroy() = 0;
 };
 
 class Plugin {
@@ -91,6 +97,17 @@ class StateRegistry {
 
 using SetupStep = std::function<Result<void>(App&)>;
 using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
+// Runs on the main thread once the event loop has ended, however it ended, before a restart
+// starts the new process and before this one exits.
+using ExitHook = std::function<void(App&)>;
+
+// What the builder hands to a backend.
+struct AppParts {
+  AppDefinition definition;
+  StateRegistry states;
+  std::vector<WindowEventListener> listeners;
+  std::vector<ExitHook> exit_hooks;
+};
 
 class App {
  public:
@@ -116,6 +133,8 @@ class App {
   virtual void prepare_windows() = 0;
   virtual Result<Window*> create_window(const WindowOptions& options) = 0;
   virtual std::size_t window_count() const = 0;
+  // The open windows, in label order.
+  virtual std::vector<Window*> windows() const = 0;
   // Ends the event loop; the process then exits with `code`.
   virtual void exit(int code) = 0;
   // Ends the event loop, starts the executable anew and exits with 0.
@@ -123,19 +142,32 @@ class App {
   // Runs `task` on the main thread, from any thread.
   virtual void dispatch(std::function<void()> task) = 0;
 
+  // Asks the application to end as a user closing it would: every window gets a close request,
+  // and with no window open the loop ends with 0. Any thread; the system's polite termination
+  // signals arrive here.
+  void request_quit();
+  // True once request_quit() has been called; for work that blocks the main thread (the setup
+  // step) to give up early.
+  bool quit_requested() const { return quit_requested_.load(); }
+
  protected:
-  App(AppDefinition definition, StateRegistry states, std::vector<WindowEventListener> listeners)
-      : definition_(std::move(definition)),
-        states_(std::move(states)),
-        listeners_(std::move(listeners)) {}
+  explicit App(AppParts parts)
+      : definition_(std::move(parts.definition)),
+        states_(std::move(parts.states)),
+        listeners_(std::move(parts.listeners)),
+        exit_hooks_(std::move(parts.exit_hooks)) {}
 
   // For the backend: delivers `event` to every listener in the order they were added.
   void emit_window_event(Window& window, const WindowEvent& event);
+  // For the backend: runs the exit hooks, once the loop has ended.
+  void run_exit_hooks();
 
  private:
   AppDefinition definition_;
   StateRegistry states_;
   std::vector<WindowEventListener> listeners_;
+  std::vector<ExitHook> exit_hooks_;
+  std::atomic<bool> quit_requested_{false};
 };
 
 // What a backend adds to App: its event loop.
@@ -143,7 +175,8 @@ class BackendApp : public App {
  public:
   // Runs the loop; as it becomes ready, runs `setup` once on this thread before any window
   // exists. Returns the loop's exit code: the code given to exit(), 0 when the last window has
-  // gone or after restart(), kFatalExitCode after a fatal error in an event or in `setup`.
+  // gone or after restart(), kFatalExitCode after a fatal error in an event or in `setup`. Runs
+  // the exit hooks before it returns (and before a restart starts the new process).
   virtual int run_event_loop(const SetupStep& setup) = 0;
 
  protected:
@@ -151,9 +184,7 @@ class BackendApp : public App {
 };
 
 // Implemented by the backend: creates the application (no window yet).
-Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
-                                                       StateRegistry states,
-                                                       std::vector<WindowEventListener> listeners);
+Result<std::unique_ptr<BackendApp>> create_backend_app(AppParts parts);
 
 // The message of the fatal error that follows a failed setup step.
 std::string setup_failure_message(const Error& error);
@@ -169,6 +200,7 @@ class AppBuilder {
   }
   AppBuilder& setup(SetupStep step);
   AppBuilder& on_window_event(WindowEventListener listener);
+  AppBuilder& on_exit(ExitHook hook);
 
   // Builds the application from `definition` (each plug-in receiving its settings) and runs its
   // event loop. Never returns: the process ends with the loop's exit code. A failed build is a
@@ -180,6 +212,7 @@ class AppBuilder {
   StateRegistry states_;
   SetupStep setup_;
   std::vector<WindowEventListener> listeners_;
+  std::vector<ExitHook> exit_hooks_;
 };
 
 }  // namespace parvane::platform

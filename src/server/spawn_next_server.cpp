@@ -39,6 +39,9 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
     return app_data_dir.error();
   }
   const std::filesystem::path& data_dir = app_data_dir.value();
+  if (context.claim_data_dir && !context.claim_data_dir(data_dir)) {
+    return Error(kDataFolderInUse);
+  }
 
   Result<std::string> key = load_or_create_encryption_key(data_dir);
   if (!key) {
@@ -92,6 +95,8 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
       .environment = with_server_environment(os::current_environment(), server),
       .standard_output = &server_output.value(),
       .standard_error = &server_errors.value(),
+      // A server left behind would hold the database with no window to show it.
+      .end_with_shell = true,
   };
   Result<os::Process> child = os::spawn_detached(options);
   if (!child) {

@@ -30,18 +30,27 @@ struct LaunchContext {
   // The application identifier, the app data folder's name.
   std::string identifier;
   LogWriter write_log;
+  // Asked once the app data folder exists, before its key is read or created: may this start
+  // use the folder? When it says no (another running shell owns it), the launch ends with
+  // kDataFolderInUse and touches nothing more. Unset: always yes.
+  std::function<bool(const std::filesystem::path& app_data_dir)> claim_data_dir;
 };
+
+inline constexpr const char* kDataFolderInUse = "The app data folder is in use by another start";
 
 inline constexpr const char* kServerLogFileName = "next-server.log";
 
 // Finds the shipped runtime and web application, prepares the app data folder, the key and the
 // database path, and starts the server detached on a free loopback port with its output
-// appended to the server log. Does not wait for the server to accept connections. Reports what
-// it found through `write_log` as it goes, so that a failed start can be traced.
+// appended to the server log. The server, and whatever it starts, ends with the shell. Does not
+// wait for the server to accept connections. Reports what it found through `write_log` as it goes,
+// so that a failed start can be traced.
 Result<ServerLaunch> spawn_next_server(const LaunchContext& context);
 
 // The same for the running application: its resource folder, the roaming folder and its
 // identifier.
-Result<ServerLaunch> spawn_next_server(const platform::App& app, LogWriter write_log);
+Result<ServerLaunch> spawn_next_server(
+    const platform::App& app, LogWriter write_log,
+    std::function<bool(const std::filesystem::path&)> claim_data_dir = {});
 
 }  // namespace parvane::server

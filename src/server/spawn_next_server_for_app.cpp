@@ -7,12 +7,15 @@
 
 namespace parvane::server {
 
-Result<ServerLaunch> spawn_next_server(const platform::App& app, LogWriter write_log) {
+Result<ServerLaunch> spawn_next_server(
+    const platform::App& app, LogWriter write_log,
+    std::function<bool(const std::filesystem::path&)> claim_data_dir) {
   return spawn_next_server(LaunchContext{
       .resource_dir = app.resource_dir(),
       .roaming_data_dir = os::roaming_data_dir(),
       .identifier = app.definition().identifier,
       .write_log = std::move(write_log),
+      .claim_data_dir = std::move(claim_data_dir),
   });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/os.hpp"
 #include "shell/crash_hook.hpp"
 #include "shell/server_state.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/stop_server_on_close.hpp"
 #include "update/process_plugin.hpp"
 #include "update/updater_plugin.hpp"
@@ -36,6 +37,12 @@ AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
   return std::move(*definition);
 }
 
+// However the loop ended, the server and the instance lock go before a successor can start.
+void release_on_exit(platform::App& app) {
+  stop_server(app.state<ServerState>());
+  app.state<InstanceState>().release();
+}
+
 }  // namespace
 
 void run_shell(const ShellParts& parts) {
@@ -45,8 +52,10 @@ void run_shell(const ShellParts& parts) {
     builder.plugin(update::make_process_plugin())
         .plugin(update::make_updater_plugin())
         .manage<ServerState>()
+        .manage<InstanceState>()
         .setup(parts.setup)
-        .on_window_event(stop_server_on_close);
+        .on_window_event(stop_server_on_close)
+        .on_exit(release_on_exit);
     AppDefinition definition = build_definition_on_own_thread(parts);
     std::move(builder).run(std::move(definition));
   } catch (const PanicUnwind&) {

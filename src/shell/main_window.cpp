@@ -8,7 +8,7 @@ std::string server_url(std::uint16_t port) {
 
 platform::WindowOptions main_window_options(const std::string& url) {
   return {
-      .label = "main",
+      .label = kMainWindowLabel,
       .url = url,
       .initialization_script = std::string(kDesktopFlagScript),
       .title = "Parvane",

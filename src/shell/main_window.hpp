@@ -8,6 +8,9 @@
 
 namespace parvane::shell {
 
+// The permission set is bound to this label.
+inline constexpr const char* kMainWindowLabel = "main";
+
 // Tells the web application that it runs inside the desktop shell, before its own scripts.
 inline constexpr std::string_view kDesktopFlagScript =
     "window.parvane = window.parvane || {}; window.parvane.desktop = true;";

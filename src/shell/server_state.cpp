@@ -15,4 +15,12 @@ std::optional<os::Process> ServerState::take() {
   return std::exchange(child_, std::nullopt);
 }
 
+std::optional<os::Process> ServerState::take_if(int id) {
+  std::lock_guard guard(lock_);
+  if (!child_ || child_->id() != id) {
+    return std::nullopt;
+  }
+  return std::exchange(child_, std::nullopt);
+}
+
 }  // namespace parvane::shell

@@ -15,6 +15,9 @@ class ServerState {
   void store(os::Process child);
   // Moves the handle out, leaving the slot empty.
   std::optional<os::Process> take();
+  // Moves the handle out only when it is the process with id `id`: a process that was already
+  // taken out (to be stopped on purpose) is not taken again.
+  std::optional<os::Process> take_if(int id);
 
  private:
   // Held only to move the handle in or out, never while a process is stopped or awaited.

@@ -5,8 +5,11 @@
 #include "server/spawn_next_server.hpp"
 #include "shell/error_dialog.hpp"
 #include "shell/main_window.hpp"
+#include "shell/server_exit.hpp"
 #include "shell/server_state.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/startup_log.hpp"
+#include "shell/stop_server_on_close.hpp"
 #include "shell/wait_for_tcp.hpp"
 
 namespace parvane::shell {
@@ -26,7 +29,17 @@ void show_start_failure(std::string_view first_line, const std::filesystem::path
 Result<void> setup_shell(platform::App& app) {
   write_startup_log("mode=production");
 
-  Result<server::ServerLaunch> launch = server::spawn_next_server(app, write_startup_log);
+  bool another_instance_runs = false;
+  Result<server::ServerLaunch> launch = server::spawn_next_server(
+      app, write_startup_log, [&](const std::filesystem::path& app_data_dir) {
+        another_instance_runs = !claim_single_instance(app, app_data_dir, write_startup_log);
+        return !another_instance_runs;
+      });
+  if (another_instance_runs) {
+    // Its window has been asked to come forward; this start has nothing to show.
+    app.exit(0);
+    return {};
+  }
   if (!launch) {
     const std::filesystem::path log_path = startup_log_path();
     write_startup_log("spawn_next_server_error=" + launch.error().full_text());
@@ -34,12 +47,41 @@ Result<void> setup_shell(platform::App& app) {
     return launch.error();
   }
   const std::uint16_t port = launch->port;
-  app.state<ServerState>().store(std::move(launch->child));
+  const int server_id = launch->child.id();
+  Result<os::ProcessExitWatch> server_exit = launch->child.exit_watch();
+  ServerState& server_state = app.state<ServerState>();
+  server_state.store(std::move(launch->child));
+  // Every way out of this step but a window on the server stops the server: nothing else would
+  // ever show what it serves.
+  const auto fail = [&](Error error) -> Result<void> {
+    stop_server(server_state);
+    return error;
+  };
+  if (!server_exit) {
+    return fail(server_exit.error());
+  }
   // The window system comes up while the server does; no window exists before it is ready.
   app.prepare_windows();
 
-  if (!wait_for_tcp("127.0.0.1", port, kServerReadinessLimit)) {
+  std::optional<std::string> server_end;
+  const bool ready = wait_for_tcp("127.0.0.1", port, kServerReadinessLimit,
+                                  real_tcp_probe([&](std::chrono::milliseconds delay) {
+                                    // The pause doubles as the watch on the server: a server that
+                                    // has ended never listens.
+                                    server_end = server_exit->wait(delay);
+                                    return !server_end && !app.quit_requested();
+                                  }));
+  if (!ready && app.quit_requested()) {
+    // Asked to end while waiting; the loop ends once this step returns.
+    stop_server(server_state);
+    return {};
+  }
+  if (!ready) {
+    stop_server(server_state);
     const std::filesystem::path log_path = startup_log_path();
+    if (server_end) {
+      write_startup_log(server_exit_log_line(*server_end));
+    }
     write_startup_log("wait_for_tcp_timeout=true");
     show_start_failure(kTimeoutFirstLine, log_path, kTimeoutHint);
     return Error(std::string(kTimeoutError));
@@ -48,11 +90,12 @@ Result<void> setup_shell(platform::App& app) {
   const std::string url = server_url(port);
   write_startup_log("url=" + url);
   if (Result<std::string> scheme = url_scheme(url); !scheme) {
-    return scheme.error();
+    return fail(scheme.error());
   }
   if (Result<platform::Window*> window = app.create_window(main_window_options(url)); !window) {
-    return window.error();
+    return fail(window.error());
   }
+  watch_server_exit(app, std::move(server_exit.value()), server_id);
   return {};
 }
 

@@ -19,8 +19,10 @@ inline constexpr std::string_view kTimeoutError = "Timed out waiting for Next se
 
 // The setup step: starts the local server, records it in ServerState, waits until it accepts
 // connections and opens the main window on it. Both expected failures (the launch fails, the
-// server is not ready in time) are logged and shown in the start-failure dialog before the
-// step returns its error.
+// server is not ready in time, which includes a server that ends while it is awaited) are logged
+// and shown in the start-failure dialog before the step returns its error. Every failure after
+// the launch stops the server first. A start that finds another shell running on the same data
+// folder asks it to show its window and ends the loop with 0, starting nothing.
 Result<void> setup_shell(platform::App& app);
 
 }  // namespace parvane::shell

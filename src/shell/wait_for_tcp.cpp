@@ -6,11 +6,17 @@
 
 namespace parvane::shell {
 
-TcpProbe real_tcp_probe() {
+TcpProbe real_tcp_probe(std::function<bool(std::chrono::milliseconds)> pause) {
+  if (!pause) {
+    pause = [](std::chrono::milliseconds delay) {
+      std::this_thread::sleep_for(delay);
+      return true;
+    };
+  }
   return {
       .now = [] { return std::chrono::steady_clock::now(); },
       .connect_once = os::tcp_connect_once,
-      .sleep = [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); },
+      .pause = std::move(pause),
   };
 }
 
@@ -21,7 +27,9 @@ bool wait_for_tcp(const std::string& host, std::uint16_t port, std::chrono::mill
     if (probe.connect_once(host, port)) {
       return true;
     }
-    probe.sleep(kTcpRetryDelay);
+    if (!probe.pause(kTcpRetryDelay)) {
+      return false;
+    }
   }
   return false;
 }

@@ -10,11 +10,8 @@ namespace parvane::platform {
 // GTK is loaded and initialised with the first window, not here: loading GTK and WebKit, connecting
 // to the display and loading the theme take a good part of a second, and the setup step has a
 // server to start first.
-Result<std::unique_ptr<BackendApp>> create_backend_app(AppDefinition definition,
-                                                       StateRegistry states,
-                                                       std::vector<WindowEventListener> listeners) {
-  return std::unique_ptr<BackendApp>(std::make_unique<gtk::GlibApp>(
-      std::move(definition), std::move(states), std::move(listeners)));
+Result<std::unique_ptr<BackendApp>> create_backend_app(AppParts parts) {
+  return std::unique_ptr<BackendApp>(std::make_unique<gtk::GlibApp>(std::move(parts)));
 }
 
 }  // namespace parvane::platform
@@ -35,6 +32,14 @@ void AppWindow::request_close() {
   window_->request_close();
 }
 
+void AppWindow::present() {
+  window_->present();
+}
+
+void AppWindow::destroy() {
+  window_->destroy();
+}
+
 void AppWindow::close_requested() noexcept {
   guard_callback(app_.event_loop(), [&] { app_.window_close_requested(*this); });
 }
@@ -45,9 +50,7 @@ void AppWindow::destroyed() noexcept {
   guard_callback(app.event_loop(), [&] { app.window_destroyed(*this); });
 }
 
-GlibApp::GlibApp(AppDefinition definition, StateRegistry states,
-                 std::vector<WindowEventListener> listeners)
-    : BackendApp(std::move(definition), std::move(states), std::move(listeners)) {}
+GlibApp::GlibApp(AppParts parts) : BackendApp(std::move(parts)) {}
 
 int GlibApp::run_event_loop(const SetupStep& setup) {
   // Ahead of everything else the loop has to do: nothing may see the application before its
@@ -58,7 +61,13 @@ int GlibApp::run_event_loop(const SetupStep& setup) {
       panic(setup_failure_message(done.error()));
     }
   });
-  const int code = loop_.run();
+  int code = loop_.run();
+  // Whatever the hooks stop (the server, a lock) must be gone before a successor starts.
+  try {
+    run_exit_hooks();
+  } catch (const PanicUnwind&) {
+    code = kFatalExitCode;
+  }
   const std::lock_guard lock(restart_mutex_);
   if (restart_requested_ && code != kFatalExitCode) {
     // A restart that cannot start the new process still ends this one normally.
@@ -117,6 +126,14 @@ void GlibApp::restart() {
   if (loop_.stop(0)) {
     restart_requested_ = true;
   }
+}
+
+std::vector<Window*> GlibApp::windows() const {
+  std::vector<Window*> open;
+  for (const auto& [label, window] : windows_) {
+    open.push_back(window.get());
+  }
+  return open;
 }
 
 void GlibApp::dispatch(std::function<void()> task) {

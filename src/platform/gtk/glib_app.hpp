@@ -31,6 +31,8 @@ class AppWindow final : public Window, private WindowHost {
   const std::string& label() const override { return label_; }
   App& app() override;
   void request_close() override;
+  void present() override;
+  void destroy() override;
 
  private:
   void close_requested() noexcept override;
@@ -45,13 +47,13 @@ class AppWindow final : public Window, private WindowHost {
 // in the web view module, loaded with the window system.
 class GlibApp final : public BackendApp {
  public:
-  GlibApp(AppDefinition definition, StateRegistry states,
-          std::vector<WindowEventListener> listeners);
+  explicit GlibApp(AppParts parts);
 
   int run_event_loop(const SetupStep& setup) override;
   void prepare_windows() override;
   Result<Window*> create_window(const WindowOptions& options) override;
   std::size_t window_count() const override { return windows_.size(); }
+  std::vector<Window*> windows() const override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;

@@ -21,7 +21,7 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 1;
+inline constexpr std::uint32_t kWebViewModuleVersion = 2;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -46,6 +46,10 @@ class WebViewWindow {
   virtual ~WebViewWindow() = default;
   // Asks the window to close, exactly as the title bar's close button does.
   virtual void request_close() = 0;
+  // Shows the window, raises it and gives it the focus.
+  virtual void present() = 0;
+  // Destroys the window now, without a close request; the host still hears destroyed().
+  virtual void destroy() = 0;
 };
 
 // The module's state: GTK, then the one web context. Main thread only. Lives as long as the

@@ -82,5 +82,39 @@ TEST(ReplaceFileAtomically, FailsWithoutTouchingTheFileInAReadOnlyFolder) {
   EXPECT_EQ(read_text(folder / "key"), "kept");
 }
 
+TEST(CreateFileAtomically, CreatesAMissingFileButNeverReplacesOne) {
+  TempDir dir;
+  const fs::path key = dir / "app-encryption.key";
+  Result<bool> created = create_file_atomically(key, "first", true);
+  ASSERT_TRUE(created) << created.error().full_text();
+  EXPECT_TRUE(created.value());
+  EXPECT_EQ(read_text(key), "first");
+  struct stat info {};
+  ASSERT_EQ(::stat(key.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  Result<bool> second = create_file_atomically(key, "second", true);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second.value());
+  EXPECT_EQ(read_text(key), "first");
+  // Neither attempt leaves its temporary file behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReadRegularFile, ReadsUpToTheLimitAndRefusesEverythingElse) {
+  TempDir dir;
+  write_text(dir / "small", "12345");
+  EXPECT_EQ(read_regular_file(dir / "small", 5).value(), "12345");
+  Result<std::string> large = read_regular_file(dir / "small", 4);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().message(), "larger than 4 bytes");
+  Result<std::string> device = read_regular_file("/dev/zero", 4);
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error().message(), "not a regular file");
+  Result<std::string> missing = read_regular_file(dir / "missing", 4);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
+}
+
 }  // namespace
 }  // namespace parvane::os

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "server/load_or_create_encryption_key.hpp"
 #include "support/temp_dir.hpp"
@@ -88,32 +91,65 @@ TEST(EncryptionKey, ReplacesABlankKeyFile) {
   EXPECT_EQ(read_text(key_file), key.value());
 }
 
-TEST(EncryptionKey, GivesADifferentKeyEachTimeWhenABlankFileCannotBeWritten) {
+// A key that cannot be stored would be lost at the next start, with everything encrypted with it.
+TEST(EncryptionKey, FailsNamingTheFileWhenANewKeyCannotBeStored) {
   TempDir root;
   fs::permissions(root.path(), fs::perms::all);
-  const fs::path data = root / "read-only";
-  write_text(data / kEncryptionKeyFileName, "");
-  fs::permissions(data / kEncryptionKeyFileName,
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read |
-                            fs::perms::others_exec);
+  const fs::path blank = root / "blank";
+  write_text(blank / kEncryptionKeyFileName, "");
+  const fs::path missing = root / "missing";
+  fs::create_directories(missing);
+  for (const fs::path& data : {blank, missing}) {
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  }
 
+  const std::string blank_text = (blank / kEncryptionKeyFileName).native();
+  const std::string missing_text = (missing / kEncryptionKeyFileName).native();
   const int outcome = testing::run_unprivileged([&] {
-    const Result<std::string> first = load_or_create_encryption_key(data);
-    const Result<std::string> second = load_or_create_encryption_key(data);
-    if (!first || !second) {
+    const Result<std::string> first = load_or_create_encryption_key(blank);
+    const Result<std::string> second = load_or_create_encryption_key(missing);
+    if (first || second) {
       return 1;
     }
-    if (!is_generated_key(first.value()) || !is_generated_key(second.value())) {
+    const std::string reason = ": Permission denied (os error 13)";
+    if (first.error().message() != "Cannot store the encryption key file " + blank_text + reason) {
       return 2;
     }
-    return first.value() != second.value() ? 0 : 3;
+    if (second.error().message() !=
+        "Cannot store the encryption key file " + missing_text + reason) {
+      return 3;
+    }
+    return 0;
   });
 
   EXPECT_EQ(outcome, 0);
-  EXPECT_EQ(read_text(data / kEncryptionKeyFileName), "");
-  EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+  EXPECT_EQ(read_text(blank / kEncryptionKeyFileName), "");
+  EXPECT_FALSE(fs::exists(missing / kEncryptionKeyFileName));
+  EXPECT_EQ(std::distance(fs::directory_iterator(missing), fs::directory_iterator()), 0);
+}
+
+// Starts that race on a fresh data folder all end up with the one key that is on disk.
+TEST(EncryptionKey, RacingFirstStartsAgreeOnTheStoredKey) {
+  for (int round = 0; round < 20; ++round) {
+    TempDir data;
+    constexpr int kStarts = 4;
+    std::vector<Result<std::string>> keys(kStarts, Error("not run"));
+    std::vector<std::thread> starts;
+    for (int start = 0; start < kStarts; ++start) {
+      starts.emplace_back([&, start] { keys[start] = load_or_create_encryption_key(data.path()); });
+    }
+    for (std::thread& start : starts) {
+      start.join();
+    }
+    const std::string stored = read_text(data / kEncryptionKeyFileName);
+    ASSERT_TRUE(is_generated_key(stored)) << stored;
+    for (const Result<std::string>& key : keys) {
+      ASSERT_TRUE(key) << key.error().full_text();
+      EXPECT_EQ(key.value(), stored) << "round " << round;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.path()), fs::directory_iterator()), 1);
+  }
 }
 
 // A key file that is there but cannot be read must survive: replacing it would lose the key to
@@ -158,18 +194,66 @@ TEST(EncryptionKey, RefusesAKeyFileThatIsNotUtf8) {
   EXPECT_EQ(read_text(key_file), content);
 }
 
-TEST(EncryptionKey, RefusesAFolderInPlaceOfTheKeyFile) {
+// What is at the key path decides nothing but the error: it is never read whole, waited on or
+// replaced.
+struct UnreadableKeyCase {
+  std::string name;
+  std::function<void(const fs::path&)> make;
+  std::string reason;
+};
+
+class UnreadableKeyFile : public ::testing::TestWithParam<UnreadableKeyCase> {};
+
+TEST_P(UnreadableKeyFile, FailsNamingTheFileAndLeavesItAlone) {
   TempDir data;
   const fs::path key_file = data / kEncryptionKeyFileName;
-  write_text(key_file / "inside", "kept");
+  GetParam().make(key_file);
+  const auto type_before = fs::symlink_status(key_file).type();
 
   const Result<std::string> key = load_or_create_encryption_key(data.path());
 
   ASSERT_FALSE(key);
-  EXPECT_EQ(key.error().message(), "Cannot read the encryption key file " + key_file.native() +
-                                       ": Is a directory (os error 21)");
-  EXPECT_TRUE(fs::is_directory(key_file));
-  EXPECT_EQ(read_text(key_file / "inside"), "kept");
+  EXPECT_EQ(
+      key.error().message(),
+      GetParam().reason.starts_with(" ")
+          ? "The encryption key file " + key_file.native() + GetParam().reason
+          : "Cannot read the encryption key file " + key_file.native() + ": " + GetParam().reason);
+  EXPECT_EQ(fs::symlink_status(key_file).type(), type_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableKeyFile,
+    ::testing::Values(
+        UnreadableKeyCase{"Folder", [](const fs::path& p) { write_text(p / "inside", "kept"); },
+                          "not a regular file"},
+        UnreadableKeyCase{"LinkToAnEndlessDevice",
+                          [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                          "not a regular file"},
+        UnreadableKeyCase{"Fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); },
+                          "not a regular file"},
+        UnreadableKeyCase{"OneMegabyteFile",
+                          [](const fs::path& p) { write_text(p, std::string(1 << 20, 'k')); },
+                          "larger than 65536 bytes"},
+        UnreadableKeyCase{"JustOverTheLimit",
+                          [](const fs::path& p) { write_text(p, std::string(65537, 'k')); },
+                          "larger than 65536 bytes"},
+        UnreadableKeyCase{"Nul", [](const fs::path& p) { write_text(p, std::string(1, '\0')); },
+                          " contains a NUL character"},
+        UnreadableKeyCase{"NulInsideAKey",
+                          [](const fs::path& p) { write_text(p, std::string("abc\0def", 7)); },
+                          " contains a NUL character"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(EncryptionKey, AcceptsAKeyFileOfExactlyTheLimitAndALinkToARegularFile) {
+  TempDir data;
+  const std::string long_key(kMaxKeyFileBytes, 'k');
+  write_text(data / "elsewhere", long_key);
+  fs::create_symlink(data / "elsewhere", data / kEncryptionKeyFileName);
+
+  const Result<std::string> key = load_or_create_encryption_key(data.path());
+
+  ASSERT_TRUE(key) << key.error().full_text();
+  EXPECT_EQ(key.value(), long_key);
 }
 
 }  // namespace

@@ -259,8 +259,8 @@ TEST(SpawnNextServer, StopsOnAKeyFileItCannotRead) {
   const Result<ServerLaunch> launch = spawn_next_server(install.context());
 
   ASSERT_FALSE(launch);
-  EXPECT_EQ(launch.error().message(), "Cannot read the encryption key file " + key_file.native() +
-                                          ": Is a directory (os error 21)");
+  EXPECT_EQ(launch.error().message(),
+            "Cannot read the encryption key file " + key_file.native() + ": not a regular file");
   EXPECT_TRUE(install.log.empty());
   EXPECT_TRUE(fs::is_directory(key_file));
   EXPECT_FALSE(fs::exists(install.app_data_dir() / "next-server.log"));

@@ -20,6 +20,7 @@ struct ScriptedWorld {
   Clock::time_point now = Clock::time_point() + 1h;
   std::chrono::milliseconds attempt_duration = 0ms;
   int accept_at_attempt = -1;  // never
+  int stop_at_pause = -1;      // never
   int attempts = 0;
   std::vector<std::chrono::milliseconds> sleeps;
 
@@ -33,10 +34,11 @@ struct ScriptedWorld {
               now += attempt_duration;
               return ++attempts == accept_at_attempt;
             },
-        .sleep =
+        .pause =
             [this](std::chrono::milliseconds delay) {
               sleeps.push_back(delay);
               now += delay;
+              return static_cast<int>(sleeps.size()) != stop_at_pause;
             },
     };
   }
@@ -62,6 +64,13 @@ TEST(WaitForTcp, GivesUpOnlyWhenTheDeadlineHasPassedBeforeAnAttempt) {
   // Attempts at 0, 120, ..., 960 ms; at 1080 ms the deadline has passed.
   EXPECT_EQ(world.attempts, 9);
   EXPECT_GE(world.now - start, 1s);
+}
+
+TEST(WaitForTcp, APauseThatSaysStopEndsTheWaitAtOnceAsATimeout) {
+  // A server that has ended: no attempt after the pause that noticed it.
+  ScriptedWorld world{.stop_at_pause = 2};
+  EXPECT_FALSE(wait_for_tcp("127.0.0.1", 4711, 20s, world.probe()));
+  EXPECT_EQ(world.attempts, 2);
 }
 
 TEST(WaitForTcp, AnAttemptThatStartsBeforeTheDeadlineRunsToItsEndAndCounts) {

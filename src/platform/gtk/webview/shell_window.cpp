@@ -48,6 +48,18 @@ void ShellWindow::request_close() {
   }
 }
 
+void ShellWindow::present() {
+  if (window_ != nullptr) {
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+}
+
+void ShellWindow::destroy() {
+  if (window_ != nullptr) {
+    gtk_widget_destroy(window_);
+  }
+}
+
 gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<ShellWindow*>(self)->host_.close_requested();
   // The request goes ahead as it came: listeners are told, never asked.

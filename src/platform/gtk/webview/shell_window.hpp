@@ -19,6 +19,8 @@ class ShellWindow final : public WebViewWindow {
   ShellWindow& operator=(const ShellWindow&) = delete;
 
   void request_close() override;
+  void present() override;
+  void destroy() override;
 
  private:
   static gboolean on_delete_event(GtkWidget* widget, GdkEvent* event, gpointer self);
