@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/os.hpp"
 #include "platform/win32/handle.hpp"
@@ -135,39 +136,109 @@ class InheritedHandleList {
   bool initialized_ = false;
 };
 
+std::string describe_exit_code(DWORD code) {
+  return "exit code " + std::to_string(code);
+}
+
+// A job that ends every process in it when its last handle closes: the shell holds the only
+// one, so the system ends the server with the shell, however the shell ends.
+Result<UniqueHandle> create_kill_on_close_job() {
+  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job.is_valid()) {
+    return last_os_error();
+  }
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits)) {
+    return last_os_error();
+  }
+  return job;
+}
+
 }  // namespace
 
-Process& Process::operator=(Process&& other) noexcept {
+ProcessExitWatch& ProcessExitWatch::operator=(ProcessExitWatch&& other) noexcept {
   if (this != &other) {
-    close_if_open(process_);
-    close_if_open(main_thread_);
-    process_ = std::exchange(other.process_, kInvalidHandle);
-    main_thread_ = std::exchange(other.main_thread_, kInvalidHandle);
+    close_if_open(handle_);
+    handle_ = std::exchange(other.handle_, kInvalidHandle);
   }
   return *this;
 }
 
-// Closing the handles releases them; the process itself runs on.
+ProcessExitWatch::~ProcessExitWatch() {
+  close_if_open(handle_);
+}
+
+std::optional<std::string> ProcessExitWatch::wait(std::chrono::milliseconds timeout) const {
+  if (handle_ == kInvalidHandle) {
+    return std::nullopt;
+  }
+  const DWORD limit = timeout.count() < 0 ? INFINITE : static_cast<DWORD>(timeout.count());
+  if (::WaitForSingleObject(to_handle(handle_), limit) != WAIT_OBJECT_0) {
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(to_handle(handle_), &code)) {
+    return "ended";
+  }
+  return describe_exit_code(code);
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    this->~Process();
+    handles_ = std::exchange(other.handles_, {});
+  }
+  return *this;
+}
+
+// Closing the handles releases them; the process itself runs on, unless it was started to end
+// with the shell and this held the last handle to its job.
 Process::~Process() {
-  close_if_open(process_);
-  close_if_open(main_thread_);
+  close_if_open(handles_.process);
+  close_if_open(handles_.reference);
+  close_if_open(handles_.group);
+  handles_ = {};
 }
 
 int Process::id() const {
-  return static_cast<int>(::GetProcessId(to_handle(process_)));
+  return static_cast<int>(::GetProcessId(to_handle(handles_.process)));
 }
 
 Result<void> Process::terminate() {
-  if (::TerminateProcess(to_handle(process_), 1)) {
+  // Never TerminateProcess on an empty value: that would end the shell itself.
+  if (!is_valid()) {
     return {};
   }
-  const DWORD error = ::GetLastError();
-  // An ended process refuses termination with access denied.
-  if (error == ERROR_ACCESS_DENIED &&
-      ::WaitForSingleObject(to_handle(process_), 0) == WAIT_OBJECT_0) {
-    return {};
+  if (handles_.group != kInvalidHandle) {
+    // Everything the server started is in its job.
+    ::TerminateJobObject(to_handle(handles_.group), 1);
   }
-  return Error(os_error_text(static_cast<int>(error)));
+  if (!::TerminateProcess(to_handle(handles_.process), 1)) {
+    const DWORD error = ::GetLastError();
+    // An ended process refuses termination with access denied.
+    if (error != ERROR_ACCESS_DENIED ||
+        ::WaitForSingleObject(to_handle(handles_.process), 0) != WAIT_OBJECT_0) {
+      return Error(os_error_text(static_cast<int>(error)));
+    }
+  }
+  // Windows keeps no zombies; waiting a moment only makes the end certain before we go on.
+  ::WaitForSingleObject(to_handle(handles_.process), 1000);
+  return {};
+}
+
+Result<ProcessExitWatch> Process::exit_watch() const {
+  if (!is_valid()) {
+    return Error("no process");
+  }
+  HANDLE copy = nullptr;
+  const HANDLE self = ::GetCurrentProcess();
+  if (!::DuplicateHandle(self, to_handle(handles_.process), self, &copy,
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0)) {
+    return last_os_error();
+  }
+  return ProcessExitWatch(from_handle(copy));
 }
 
 Result<Process> spawn_detached(const SpawnOptions& options) {
@@ -201,10 +272,20 @@ Result<Process> spawn_detached(const SpawnOptions& options) {
   startup.StartupInfo.hStdError = errors->get();
   startup.lpAttributeList = attributes.value();
 
+  UniqueHandle job;
+  if (options.end_with_shell) {
+    Result<UniqueHandle> created = create_kill_on_close_job();
+    if (!created) {
+      return created.error();
+    }
+    job = std::move(created.value());
+  }
+
   std::wstring line = command_line(options);
   std::wstring environment = environment_block(options.environment);
+  // Suspended until it is in its job, so that nothing it starts can escape the job.
   const DWORD flags = CREATE_NO_WINDOW | DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT |
-                      EXTENDED_STARTUPINFO_PRESENT;
+                      EXTENDED_STARTUPINFO_PRESENT | (job.is_valid() ? CREATE_SUSPENDED : 0);
   PROCESS_INFORMATION started{};
   if (!::CreateProcessW(
           options.program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
@@ -212,7 +293,20 @@ Result<Process> spawn_detached(const SpawnOptions& options) {
           &startup.StartupInfo, &started)) {
     return last_os_error();
   }
-  return Process(from_handle(started.hProcess), from_handle(started.hThread));
+  UniqueHandle process(started.hProcess);
+  UniqueHandle main_thread(started.hThread);
+  if (job.is_valid()) {
+    if (!::AssignProcessToJobObject(job.get(), process.get())) {
+      const Error error = last_os_error();
+      ::TerminateProcess(process.get(), 1);
+      return error;
+    }
+    ::ResumeThread(main_thread.get());
+  }
+  return Process(
+      ProcessHandles{.process = from_handle(process.release()),
+                     .reference = from_handle(main_thread.release()),
+                     .group = job.is_valid() ? from_handle(job.release()) : kInvalidHandle});
 }
 
 }  // namespace parvane::os
