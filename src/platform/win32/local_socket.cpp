@@ -108,8 +108,10 @@ Result<LocalListener> listen_local(const fs::path& path,
           ~MarkFinished() { finished = true; }
         } mark{state->finished};
         while (pipe != INVALID_HANDLE_VALUE) {
-          const bool connected =
-              ::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED;
+          // A sender may come and go before this call: its line still waits in the pipe.
+          const bool connected = ::ConnectNamedPipe(pipe, nullptr) ||
+                                 ::GetLastError() == ERROR_PIPE_CONNECTED ||
+                                 ::GetLastError() == ERROR_NO_DATA;
           if (state->stopping) {
             ::DisconnectNamedPipe(pipe);
             ::CloseHandle(pipe);
@@ -155,6 +157,8 @@ Result<void> send_local(const fs::path& path, std::string_view line) {
       written != message.size()) {
     return last_os_error();
   }
+  // Returns once the listener has read everything, so that closing cannot race the reading.
+  ::FlushFileBuffers(pipe.get());
   return {};
 }
 
