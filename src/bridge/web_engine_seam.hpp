@@ -23,6 +23,11 @@
 //     listeners, resources and queued channel data go with it.
 //
 // All four entry points are called on the main thread.
+//
+// The transport also hands pages the invoke key (Bridge::invoke_key) inside the transport
+// script, and serves the application origin with appdef::answer_app_origin_request. Plug-ins
+// reach the bridge as managed state: in Plugin::initialize, a plug-in adds its handlers with
+// app.state<bridge::Bridge>().commands().add(...).
 
 #include <functional>
 #include <optional>

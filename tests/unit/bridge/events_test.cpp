@@ -10,16 +10,12 @@ namespace {
 
 using Kind = EventTarget::Kind;
 
-Json call_json(const BridgeFixture&, const HttpResponse& response) {
-  return Json::parse(response.body);
-}
-
 TEST(Events, ListenEmitAndUnlistenThroughTheEventPlugin) {
   BridgeFixture fixture;
   const HttpResponse listened = fixture.serve(BridgeFixture::request(
       "plugin%3Aevent%7Clisten", R"({"event":"ready","target":{"kind":"Any"},"handler":31})"));
   ASSERT_EQ(listened.header(names::kResponseStatusHeader), "ok") << listened.body;
-  const ListenerId id = call_json(fixture, listened).get<ListenerId>();
+  const ListenerId id = Json::parse(listened.body).get<ListenerId>();
   EXPECT_EQ(fixture.pages->take_scripts(),
             (std::vector<std::string>{listen_script("ready", id, {.kind = Kind::any}, 31)}));
 

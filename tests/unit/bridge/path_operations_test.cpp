@@ -81,12 +81,11 @@ TEST(PathOperations, BasenameDirnameExtname) {
 TEST(PathPlugin, UsesTheRulesOfTheBridgesPlatform) {
   for (const appdef::PlatformDescriptor* platform :
        {&appdef::linux_platform(), &appdef::windows_platform()}) {
-    testing::BridgeFixture fixture;
     Bridge bridge(
         BridgeSettings{.permissions = appdef::shipped_permission_set(),
                        .platform = *platform,
                        .invoke_key = InvokeKey::from_text(std::string(testing::kTestKey))});
-    bridge.connect_pages(fixture.pages);
+    bridge.connect_pages(std::make_shared<testing::RecordingPageHost>());
     const bool windows = platform->path_style == kWindows;
     add_path_commands(bridge,
                       {{"AppData", windows ? "C:\\Users\\me\\AppData" : "/home/me/.local/share"}},
