@@ -58,21 +58,24 @@ TEST(UrlParts, RefusesTextsThatAreNotAbsoluteUrls) {
 }
 
 TEST(PlatformDescriptor, PageVisibleValuesPerPlatform) {
-  const PlatformDescriptor& windows = windows_platform();
-  EXPECT_EQ(windows.os_name, "windows");
-  EXPECT_EQ(windows.path_separator, "\\");
-  EXPECT_EQ(windows.path_delimiter, ";");
-  EXPECT_EQ(windows.custom_scheme_base("asset"), "http://asset.localhost/");
-  EXPECT_EQ(windows.custom_scheme_base("ipc"), "http://ipc.localhost/");
-  EXPECT_EQ(windows.app_origin(), "http://parvane.localhost");
-
-  const PlatformDescriptor& on_linux = linux_platform();
-  EXPECT_EQ(on_linux.os_name, "linux");
-  EXPECT_EQ(on_linux.path_separator, "/");
-  EXPECT_EQ(on_linux.path_delimiter, ":");
-  EXPECT_EQ(on_linux.custom_scheme_base("asset"), "asset://localhost/");
-  EXPECT_EQ(on_linux.custom_scheme_base("ipc"), "ipc://localhost/");
-  EXPECT_EQ(on_linux.app_origin(), "parvane://localhost");
+  struct Case {
+    const PlatformDescriptor& platform;
+    std::string_view os_name, separator, delimiter, asset_base, command_base, app_origin;
+  };
+  const std::array<Case, 2> cases{{
+      {windows_platform(), "windows", "\\", ";", "http://asset.localhost/", "http://ipc.localhost/",
+       "http://parvane.localhost"},
+      {linux_platform(), "linux", "/", ":", "asset://localhost/", "ipc://localhost/",
+       "parvane://localhost"},
+  }};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.platform.os_name, c.os_name);
+    EXPECT_EQ(c.platform.path_separator, c.separator);
+    EXPECT_EQ(c.platform.path_delimiter, c.delimiter);
+    EXPECT_EQ(c.platform.custom_scheme_base("asset"), c.asset_base);
+    EXPECT_EQ(c.platform.custom_scheme_base(kCommandScheme), c.command_base);
+    EXPECT_EQ(c.platform.app_origin(), c.app_origin);
+  }
 }
 
 }  // namespace
