@@ -68,12 +68,7 @@ Result<void> read_options(const Json& message, ParsedCall& call) {
 }  // namespace
 
 Result<ParsedCall> parse_bridge_message(std::string_view text) {
-  Json message;
-  try {
-    message = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    return Error(error.what());
-  }
+  PARVANE_TRY_ASSIGN(Json message, parse_json(text));
   if (!message.is_object()) {
     return invalid("expected a JSON object");
   }

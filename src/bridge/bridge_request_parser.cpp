@@ -111,11 +111,8 @@ Result<Reply> request_body(std::string_view content_type, std::string&& body) {
     if (body.empty()) {
       return Reply(Json::object());
     }
-    try {
-      return Reply(Json::parse(body));
-    } catch (const Json::parse_error& error) {
-      return Error(error.what());
-    }
+    PARVANE_TRY_ASSIGN(Json parsed, parse_json(body));
+    return Reply(std::move(parsed));
   }
   return Error("content type " + std::string(content_type) + " is not implemented");
 }

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
+
+#include "platform/result.hpp"
 
 namespace parvane::bridge {
 
@@ -24,6 +27,9 @@ struct CommandOutcome {
   bool ok = true;
   Reply value;
 };
+
+// Reads JSON from a page; the reader's message on failure (syntax, or a number too large).
+Result<Json> parse_json(std::string_view text);
 
 // JSON text for a page; text that is not UTF-8 becomes U+FFFD instead of failing.
 std::string json_text(const Json& value);

@@ -24,7 +24,7 @@ void add_echo_command(Bridge& bridge) {
 
 TEST(HandleBridgeMessage, MalformedMessagesOnlyLogToTheConsole) {
   const Json valid = BridgeFixture::message_members("plugin:app|version");
-  std::vector<std::string> texts{"not json", "[1]", "{}"};
+  std::vector<std::string> texts{"not json", "[1]", "{}", "[1e999]"};
   for (const char* member :
        {"cmd", "callback", "error", "payload", names::kInvokeKeyMember.data()}) {
     Json without = valid;

@@ -69,12 +69,18 @@ TEST(ServeBridgeRequest, MalformedRequestsGetTheirTextIn500s) {
   }
 }
 
-TEST(ServeBridgeRequest, AJsonSyntaxErrorAnswersWithTheParserMessage) {
-  BridgeFixture fixture;
-  const HttpResponse response =
-      fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", "{\"a\":"));
-  EXPECT_EQ(response.status, 500);
-  EXPECT_NE(response.body.find("parse error"), std::string::npos) << response.body;
+TEST(ServeBridgeRequest, UnreadableJsonAnswersWithTheReadersMessage) {
+  const std::array<std::pair<std::string_view, std::string_view>, 2> cases{{
+      {"{\"a\":", "parse error"},
+      {"[1e999]", "number overflow"},
+  }};
+  for (const auto& [body, reason] : cases) {
+    BridgeFixture fixture;
+    const HttpResponse response =
+        fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", std::string(body)));
+    EXPECT_EQ(response.status, 500) << body;
+    EXPECT_NE(response.body.find(reason), std::string::npos) << response.body;
+  }
 }
 
 TEST(ServeBridgeRequest, MethodsOtherThanPostAreAnsweredWithoutRunningAnything) {
