@@ -85,3 +85,23 @@ class [[nodiscard]] Result<void> {
 };
 
 }  // namespace parvane
+
+// Early return for Result, so that a sequence of fallible steps reads top to bottom:
+//   PARVANE_TRY(check(input));                       // returns the error, if any
+//   PARVANE_TRY_ASSIGN(const Key key, parse(input));  // declares `key` from the value
+// Both may only be used in a function that returns a Result.
+#define PARVANE_TRY_CONCAT_INNER(a, b) a##b
+#define PARVANE_TRY_CONCAT(a, b) PARVANE_TRY_CONCAT_INNER(a, b)
+#define PARVANE_TRY(expression)                                        \
+  if (auto&& parvane_try_result = (expression); !parvane_try_result) { \
+    return parvane_try_result.error();                                 \
+  }
+#define PARVANE_TRY_ASSIGN(declaration, expression)                                       \
+  PARVANE_TRY_ASSIGN_IMPL(PARVANE_TRY_CONCAT(parvane_try_result_, __LINE__), declaration, \
+                          expression)
+#define PARVANE_TRY_ASSIGN_IMPL(result, declaration, expression) \
+  auto result = (expression);                                    \
+  if (!result) {                                                 \
+    return result.error();                                       \
+  }                                                              \
+  declaration = std::move(result).value()

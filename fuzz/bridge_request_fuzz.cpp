@@ -1,0 +1,47 @@
+// Requests to the command endpoint come from any page. The input is split at line feeds into
+// the method, URL, content type, invoke key, Origin, callback id and error id; the rest is the
+// body. Each request goes through the whole bridge, dispatch included.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge_request_parser.hpp"
+#include "bridge/role_names.hpp"
+#include "fuzz_bridge.hpp"
+
+using namespace parvane::bridge;
+using namespace parvane::bridge::fuzzing;
+
+namespace {
+
+std::string_view next_line(std::string_view& input) {
+  const std::size_t end = input.find('\n');
+  const std::string_view line = input.substr(0, end);
+  input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  BridgeRequest request{.method = std::string(next_line(input)),
+                        .url = "ipc://localhost/" + std::string(next_line(input))};
+  for (std::string_view name :
+       {std::string_view("Content-Type"), names::kInvokeKeyHeader, std::string_view("Origin"),
+        names::kCallbackHeader, names::kErrorHeader}) {
+    std::string_view value = next_line(input);
+    // An empty line leaves the header out; "=" stands for the right key.
+    if (!value.empty()) {
+      request.headers.emplace_back(name, value == "=" ? kKey : value);
+    }
+  }
+  request.body = std::string(input);
+  request.sender = main_sender();
+
+  BridgeRequest copy = request;
+  (void)parse_bridge_request(copy);
+  shared_bridge().serve_bridge_request(std::move(request), HttpResponder([](HttpResponse) {}));
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "appdef/permission_set.hpp"
+#include "appdef/platform_descriptor.hpp"
+
+namespace parvane::appdef {
+
+// Whether a page URL (a request's Origin, or a web view's current address) is the shell's own
+// application origin (local) or anything else (remote): the local server's pages, any web
+// address, and every text that is not a URL.
+OriginKind classify_origin(std::string_view page_url, const PlatformDescriptor& platform);
+
+}  // namespace parvane::appdef

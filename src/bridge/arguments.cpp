@@ -1,0 +1,39 @@
+#include "bridge/arguments.hpp"
+
+namespace parvane::bridge::detail {
+
+const Json* find_argument(const Invocation& call, std::string_view key) {
+  const Json* payload = std::get_if<Json>(&call.payload);
+  if (payload == nullptr || !payload->is_object()) {
+    return nullptr;
+  }
+  const auto found = payload->find(key);
+  if (found == payload->end() || found->is_null()) {
+    return nullptr;
+  }
+  return &*found;
+}
+
+Error missing_argument(const Invocation& call, std::string_view key) {
+  return Error("command " + call.command + " missing required key " + std::string(key));
+}
+
+Error invalid_argument(const Invocation& call, std::string_view key, std::string_view reason) {
+  return Error("invalid args `" + std::string(key) + "` for command `" + call.command +
+               "`: " + std::string(reason));
+}
+
+}  // namespace parvane::bridge::detail
+
+namespace parvane::bridge {
+
+Result<Channel> channel_argument(const Invocation& call, std::string_view key) {
+  const Json* value = detail::find_argument(call, key);
+  if (value == nullptr) {
+    return detail::missing_argument(call, key);
+  }
+  PARVANE_TRY_ASSIGN(const CallbackId id, parse_channel_argument(*value));
+  return call.open_channel(id);
+}
+
+}  // namespace parvane::bridge

@@ -1,0 +1,206 @@
+#include "bridge/bridge.hpp"
+
+#include <cstdio>
+#include <mutex>
+
+#include "appdef/authorize_invocation.hpp"
+#include "appdef/classify_origin.hpp"
+#include "bridge/bridge_message_parser.hpp"
+#include "bridge/bridge_request_parser.hpp"
+#include "bridge/message_reply.hpp"
+#include "bridge/role_names.hpp"
+
+namespace parvane::bridge {
+namespace {
+
+// Every answer of the command scheme may be read by any page, and so may the outcome header:
+// what keeps pages out is the invoke key and the permission check, not CORS.
+HttpHeaders cors_headers() {
+  return {{"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Expose-Headers", std::string(names::kResponseStatusHeader)}};
+}
+
+HttpResponse plain_text_response(int status, std::string text) {
+  HttpResponse response{
+      .status = status, .headers = {{"Content-Type", "text/plain"}}, .body = std::move(text)};
+  for (auto& header : cors_headers()) {
+    response.headers.push_back(std::move(header));
+  }
+  return response;
+}
+
+void write_to_standard_error(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace
+
+// Forwards to the transport once it is connected, so that plug-ins, channels and events can
+// hold the page host from the moment the bridge exists.
+class Bridge::PageRelay final : public PageHost {
+ public:
+  void connect(std::shared_ptr<PageHost> pages) {
+    const std::lock_guard lock(mutex_);
+    pages_ = std::move(pages);
+  }
+  void eval_in_page(std::string_view webview_label, std::string script) override {
+    if (std::shared_ptr<PageHost> pages = connected()) {
+      pages->eval_in_page(webview_label, std::move(script));
+    }
+  }
+  bool webview_exists(std::string_view webview_label) const override {
+    const std::shared_ptr<PageHost> pages = connected();
+    return pages && pages->webview_exists(webview_label);
+  }
+
+ private:
+  std::shared_ptr<PageHost> connected() const {
+    const std::lock_guard lock(mutex_);
+    return pages_;
+  }
+  mutable std::mutex mutex_;
+  std::shared_ptr<PageHost> pages_;
+};
+
+HttpResponse command_response(const CommandOutcome& outcome) {
+  HttpResponse response;
+  const Bytes* bytes = std::get_if<Bytes>(&outcome.value);
+  response.headers = {
+      {"Content-Type", bytes != nullptr ? "application/octet-stream" : "application/json"},
+      {std::string(names::kResponseStatusHeader), outcome.ok ? "ok" : "error"}};
+  for (auto& header : cors_headers()) {
+    response.headers.push_back(std::move(header));
+  }
+  response.body = bytes != nullptr ? bytes->data : json_text(std::get<Json>(outcome.value));
+  return response;
+}
+
+Bridge::Bridge(BridgeSettings settings)
+    : settings_(std::move(settings)), pages_(std::make_shared<PageRelay>()) {
+  if (!settings_.error_output) {
+    settings_.error_output = write_to_standard_error;
+  }
+  services_.reset(new BridgeServices{.pages = pages_,
+                                     .channel_data = std::make_shared<ChannelDataQueue>(),
+                                     .events = EventHub(pages_),
+                                     .resources = {},
+                                     .platform = settings_.platform});
+}
+
+void Bridge::connect_pages(std::shared_ptr<PageHost> pages) {
+  pages_->connect(std::move(pages));
+}
+
+void Bridge::serve_bridge_request(BridgeRequest request, HttpResponder responder) {
+  if (request.method == "OPTIONS") {
+    HttpResponse preflight{.status = 200, .headers = {{"Access-Control-Allow-Headers", "*"}}};
+    for (auto& header : cors_headers()) {
+      preflight.headers.push_back(std::move(header));
+    }
+    std::move(responder).respond(std::move(preflight));
+    return;
+  }
+  if (request.method != "POST") {
+    std::move(responder).respond(plain_text_response(405, "only POST and OPTIONS are allowed"));
+    return;
+  }
+  if (!pages_->webview_exists(request.sender.webview_label)) {
+    std::move(responder).respond(plain_text_response(500, "failed to acquire webview reference"));
+    return;
+  }
+  Result<ParsedCall> call = parse_bridge_request(request);
+  if (!call) {
+    std::move(responder).respond(plain_text_response(500, call.error().message()));
+    return;
+  }
+  if (!has_invoke_key(*call, "request")) {
+    return;  // no reply at all: the responder goes unanswered on purpose
+  }
+  auto shared_responder = std::make_shared<HttpResponder>(std::move(responder));
+  dispatch(std::move(call).value(), std::move(request.sender),
+           [shared_responder](CommandOutcome outcome) {
+             std::move(*shared_responder).respond(command_response(outcome));
+           });
+}
+
+void Bridge::handle_bridge_message(BridgeMessage message) {
+  Result<ParsedCall> call = parse_bridge_message(message.text);
+  if (!call) {
+    pages_->eval_in_page(message.sender.webview_label,
+                         console_error_script(call.error().message()));
+    return;
+  }
+  if (!has_invoke_key(*call, "message")) {
+    return;
+  }
+  call->page_url = message.sender.webview_url;
+  MessageReplyTarget target{
+      .channel = {.pages = pages_,
+                  .queue = services_->channel_data,
+                  .webview_label = message.sender.webview_label,
+                  .callback = call->callback},
+      .error_callback = call->error,
+      .direct_only = call->command == names::kChannelFetchCommand || call->custom_protocol_blocked,
+  };
+  dispatch(std::move(call).value(), std::move(message.sender),
+           [target = std::move(target)](CommandOutcome outcome) {
+             deliver_message_reply(target, std::move(outcome));
+           });
+}
+
+void Bridge::webview_destroyed(std::string_view webview_label) {
+  services_->events.release_webview(webview_label);
+  services_->resources.release_webview(webview_label);
+  services_->channel_data->release_webview(webview_label);
+  for (const auto& cleanup : webview_cleanups_) {
+    cleanup(webview_label);
+  }
+}
+
+void Bridge::on_webview_destroyed(std::function<void(std::string_view)> cleanup) {
+  webview_cleanups_.push_back(std::move(cleanup));
+}
+
+bool Bridge::has_invoke_key(const ParsedCall& call, std::string_view transport) const {
+  if (settings_.invoke_key.matches(call.invoke_key)) {
+    return true;
+  }
+  // Neither key goes into the line: the expected one is the secret, and the received one may be
+  // a near miss of it.
+  settings_.error_output("dropped a bridge " + std::string(transport) +
+                         " with a wrong invoke key, for command " + json_text(Json(call.command)));
+  return false;
+}
+
+void Bridge::dispatch(ParsedCall call, PageSender sender, Responder::Sink reply) {
+  const appdef::CallOrigin origin{
+      .window_label = sender.window_label,
+      .webview_label = sender.webview_label,
+      .kind = appdef::classify_origin(call.page_url, settings_.platform),
+      .page_url = call.page_url,
+  };
+  Result<appdef::AuthorizedCall> authorized = appdef::authorize_invocation(
+      settings_.permissions, call.command, origin, names::kChannelFetchCommand);
+  if (!authorized) {
+    reply({.ok = false, .value = Json(authorized.error().message())});
+    return;
+  }
+  const CommandHandler* handler = commands_.find(authorized->plugin, authorized->command);
+  if (handler == nullptr) {
+    reply({.ok = false, .value = Json("Command " + authorized->command + " not found")});
+    return;
+  }
+  (*handler)(Invocation{
+      .key = call.command,
+      .plugin = std::move(authorized->plugin),
+      .command = std::move(authorized->command),
+      .payload = std::move(call.payload),
+      .headers = std::move(call.headers),
+      .sender = std::move(sender),
+      .grants = std::move(authorized->grants),
+      .responder = Responder(call.command, std::move(reply)),
+      .services = services_.get(),
+  });
+}
+
+}  // namespace parvane::bridge

@@ -1,0 +1,37 @@
+#pragma once
+
+// What a command answers with, and how JSON becomes text for pages.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/result.hpp"
+
+namespace parvane::bridge {
+
+using Json = nlohmann::ordered_json;
+
+// A raw byte result or payload, kept apart from a JSON string.
+struct Bytes {
+  std::string data;
+  friend bool operator==(const Bytes&, const Bytes&) = default;
+};
+
+// A command's result, or a channel message: JSON, or raw bytes.
+using Reply = std::variant<Json, Bytes>;
+
+// The outcome of one command: its result, or its error value (a text error is a JSON string).
+struct CommandOutcome {
+  bool ok = true;
+  Reply value;
+};
+
+// Reads JSON from a page; the reader's message on failure (syntax, or a number too large).
+Result<Json> parse_json(std::string_view text);
+
+// JSON text for a page; text that is not UTF-8 becomes U+FFFD instead of failing.
+std::string json_text(const Json& value);
+
+}  // namespace parvane::bridge

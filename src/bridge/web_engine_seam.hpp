@@ -1,0 +1,99 @@
+#pragma once
+
+// The seam between the bridge and a web engine's transport.
+//
+// A transport (the WebKitGTK module today, a WebView2 backend later) carries plain values and
+// nothing else; every rule of the protocol lives in the bridge. It does four things:
+//
+//  1. Command endpoint. For each request on the command scheme ("ipc"), build a BridgeRequest
+//     (method, full URL, every header, the body, the sending window's and web view's labels
+//     and the web view's current address) and an HttpResponder whose sink finishes the
+//     engine's request with the HttpResponse it is given; then call
+//     Bridge::serve_bridge_request. The sink may be called later and from any thread: post
+//     back to the main loop before touching the engine. A responder the bridge destroys
+//     without answering means "send nothing": the request carried a wrong invoke key, and the
+//     page must get no reply at all.
+//  2. Message channel. For each string posted to the page's message handler, build a
+//     BridgeMessage and call Bridge::handle_bridge_message.
+//  3. Script evaluation. Implement PageHost: evaluate a script in the web view with a given
+//     label (no result wanted), from any thread, keeping the order of calls per web view; and
+//     say whether a web view still exists. Hand it to Bridge::connect_pages once the engine
+//     can evaluate scripts.
+//  4. Lifecycle. Call Bridge::webview_destroyed with the label when a web view ends, so that its
+//     listeners, resources and queued channel data go with it.
+//
+// All four entry points are called on the main thread.
+//
+// The transport also hands pages the invoke key (Bridge::invoke_key) inside the transport
+// script, and serves the application origin with appdef::answer_app_origin_request. Plug-ins
+// reach the bridge as managed state: in Plugin::initialize, a plug-in adds its handlers with
+// app.state<bridge::Bridge>().commands().add(...).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "appdef/http_response.hpp"
+
+namespace parvane::bridge {
+
+using appdef::HttpResponse;
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The labels and address of the web view a request or message came from.
+struct PageSender {
+  std::string window_label;
+  std::string webview_label;
+  std::string webview_url;  // the web view's current address
+};
+
+struct BridgeRequest {
+  std::string method;  // "POST", "OPTIONS", ...
+  std::string url;     // e.g. "ipc://localhost/plugin%3Aapp%7Cversion"
+  HttpHeaders headers;
+  std::string body;  // bytes
+  PageSender sender;
+
+  // The first header named `name`, compared without regard to ASCII case.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// Answers one request, once. Move-only; answering consumes it.
+class HttpResponder {
+ public:
+  using Sink = std::function<void(HttpResponse)>;
+  explicit HttpResponder(Sink sink) : sink_(std::move(sink)) {}
+  HttpResponder(HttpResponder&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+  HttpResponder& operator=(HttpResponder&& other) noexcept {
+    sink_ = std::exchange(other.sink_, nullptr);
+    return *this;
+  }
+  HttpResponder(const HttpResponder&) = delete;
+  HttpResponder& operator=(const HttpResponder&) = delete;
+
+  void respond(HttpResponse response) &&;
+
+ private:
+  Sink sink_;
+};
+
+struct BridgeMessage {
+  std::string text;  // what the page posted
+  PageSender sender;
+};
+
+// The engine's side of script evaluation, implemented by the transport.
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  // Any thread. Evaluates `script` in the top frame of web view `webview_label`, after every
+  // script given earlier for that web view; nothing happens when it no longer exists.
+  virtual void eval_in_page(std::string_view webview_label, std::string script) = 0;
+  // Main thread.
+  virtual bool webview_exists(std::string_view webview_label) const = 0;
+};
+
+}  // namespace parvane::bridge

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "bridge/page_scripts.hpp"
+#include "bridge_fixture.hpp"
+
+namespace parvane::bridge::testing {
+namespace {
+
+const std::string kBridge = "window." + std::string(names::kBridgeObject);
+
+// Answers with whatever the page asked for in `answer`, as JSON or, for a text starting with
+// "bytes:", as raw bytes.
+void add_echo_command(Bridge& bridge) {
+  bridge.commands().add_immediate("path", "normalize", [](const Invocation& call) -> Result<Reply> {
+    const Json& answer = std::get<Json>(call.payload).at("answer");
+    if (answer.is_string() && answer.get<std::string>().starts_with("bytes:")) {
+      return Reply(Bytes{answer.get<std::string>().substr(6)});
+    }
+    return Reply(answer);
+  });
+}
+
+TEST(HandleBridgeMessage, MalformedMessagesOnlyLogToTheConsole) {
+  const Json valid = BridgeFixture::message_members("plugin:app|version");
+  std::vector<std::string> texts{"not json", "[1]", "{}", "[1e999]"};
+  for (const char* member :
+       {"cmd", "callback", "error", "payload", names::kInvokeKeyMember.data()}) {
+    Json without = valid;
+    without.erase(member);
+    texts.push_back(without.dump());
+  }
+  for (const auto& [member, value] : std::vector<std::pair<std::string, Json>>{
+           {"cmd", 5}, {"callback", -1}, {"error", 4294967296}, {"options", "x"}}) {
+    Json wrong = valid;
+    wrong[member] = value;
+    texts.push_back(wrong.dump());
+  }
+  for (const std::string& text : texts) {
+    BridgeFixture fixture;
+    fixture.bridge.handle_bridge_message(
+        BridgeMessage{.text = text, .sender = {.window_label = "main", .webview_label = "main"}});
+    const std::vector<RecordingPageHost::Evaluation> evaluations = fixture.pages->take();
+    ASSERT_EQ(evaluations.size(), 1u) << text;
+    EXPECT_EQ(evaluations[0].webview_label, "main");
+    EXPECT_TRUE(evaluations[0].script.starts_with("console.error(\"")) << evaluations[0].script;
+  }
+}
+
+TEST(HandleBridgeMessage, TheOriginIsTheWebViewsCurrentAddress) {
+  BridgeFixture fixture;
+  fixture.bridge.handle_bridge_message(
+      BridgeFixture::message(BridgeFixture::message_members("plugin:app|version")));
+  fixture.bridge.handle_bridge_message(
+      BridgeFixture::message(BridgeFixture::message_members("plugin:app|version"), kServerOrigin));
+  EXPECT_EQ(fixture.pages->take_scripts(),
+            (std::vector<std::string>{
+                kBridge + ".runCallback(21, \"1.0.0\")",
+                kBridge + ".runCallback(22, \"Command plugin:app|version not allowed by ACL\")"}));
+}
+
+TEST(HandleBridgeMessage, RepliesByDirectEvaluationOrThroughAOneShotChannel) {
+  const std::string big_text(9000, 'x');
+  struct Case {
+    Json answer;
+    bool blocked;
+    std::string script;  // empty: fetched, checked below
+  };
+  const std::vector<Case> cases{
+      {"text", false, kBridge + ".runCallback(21, \"text\")"},
+      {42, false, kBridge + ".runCallback(21, 42)"},
+      {nullptr, false, kBridge + ".runCallback(21, null)"},
+      {Json{{"a", 1}}, false, kBridge + ".runCallback(21, {\"a\":1})"},
+      {Json{{"a", 1}}, true, kBridge + ".runCallback(21, {\"a\":1})"},
+      {"bytes:\x01\x02", false, kBridge + ".runCallback(21, new Uint8Array([1,2]).buffer)"},
+      {"bytes:\x01\x02", true, kBridge + ".runCallback(21, new Uint8Array([1,2]).buffer)"},
+      {Json::array({big_text}), true,
+       kBridge + ".runCallback(21, " + Json::array({big_text}).dump() + ")"},
+      {Json::array({big_text}), false, ""},
+  };
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    add_echo_command(fixture.bridge);
+    Json members = BridgeFixture::message_members("plugin:path|normalize", {{"answer", c.answer}});
+    members["options"]["customProtocolIpcBlocked"] = c.blocked;
+    fixture.bridge.handle_bridge_message(BridgeFixture::message(members));
+    const std::vector<std::string> scripts = fixture.pages->take_scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    if (!c.script.empty()) {
+      EXPECT_EQ(scripts[0], c.script);
+      continue;
+    }
+    EXPECT_EQ(scripts[0], fetch_channel_data_script(21, 0, std::nullopt));
+    EXPECT_NE(scripts[0].find(".then((response) => " + kBridge + ".runCallback(21, response))"),
+              std::string::npos);
+    BridgeRequest fetch = BridgeFixture::request(std::string(names::kChannelFetchCommand), "null");
+    fetch.headers.emplace_back(names::kChannelIdHeader, "0");
+    const HttpResponse fetched = fixture.serve(std::move(fetch));
+    EXPECT_EQ(fetched.header(names::kResponseStatusHeader), "ok");
+    EXPECT_EQ(Json::parse(fetched.body), c.answer);
+  }
+}
+
+TEST(HandleBridgeMessage, TheChannelFetchItselfIsAnsweredDirectly) {
+  BridgeFixture fixture;
+  const std::uint32_t id =
+      fixture.bridge.services().channel_data->push("main", Json{{"big", true}});
+  Json members = BridgeFixture::message_members(names::kChannelFetchCommand, nullptr);
+  members["options"]["headers"] = {{std::string(names::kChannelIdHeader), std::to_string(id)}};
+  fixture.bridge.handle_bridge_message(BridgeFixture::message(members, kServerOrigin));
+  EXPECT_EQ(fixture.pages->take_scripts(),
+            (std::vector<std::string>{kBridge + ".runCallback(21, {\"big\":true})"}));
+}
+
+TEST(Responder, AnswersOnceAndAnswersWithAnErrorWhenDropped) {
+  std::vector<CommandOutcome> outcomes;
+  const auto sink = [&](CommandOutcome outcome) { outcomes.push_back(std::move(outcome)); };
+  {
+    Responder kept("plugin:a|b", sink);
+    Responder moved = std::move(kept);
+    std::move(moved).resolve(Json(1));
+  }
+  { Responder dropped("plugin:a|c", sink); }
+  {
+    Responder replaced("plugin:a|d", sink);
+    replaced = Responder("plugin:a|e", sink);
+    std::move(replaced).answer(Error("failed"));
+  }
+  ASSERT_EQ(outcomes.size(), 4u);
+  EXPECT_TRUE(outcomes[0].ok);
+  EXPECT_EQ(outcomes[0].value, Reply(Json(1)));
+  EXPECT_FALSE(outcomes[1].ok);
+  EXPECT_EQ(outcomes[1].value, Reply(Json(unanswered_command_text("plugin:a|c"))));
+  EXPECT_EQ(outcomes[2].value, Reply(Json(unanswered_command_text("plugin:a|d"))));
+  EXPECT_FALSE(outcomes[3].ok);
+  EXPECT_EQ(outcomes[3].value, Reply(Json("failed")));
+}
+
+TEST(Responder, AHandlerThatKeepsNoResponderStillAnswersThePage) {
+  BridgeFixture fixture;
+  fixture.bridge.commands().add("path", "normalize", [](Invocation) {});
+  const HttpResponse response = fixture.serve(BridgeFixture::request("plugin%3Apath%7Cnormalize"));
+  EXPECT_EQ(response.header(names::kResponseStatusHeader), "error");
+  EXPECT_EQ(Json::parse(response.body), unanswered_command_text("plugin:path|normalize"));
+}
+
+}  // namespace
+}  // namespace parvane::bridge::testing

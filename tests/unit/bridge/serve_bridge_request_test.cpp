@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "bridge_fixture.hpp"
+
+namespace parvane::bridge::testing {
+namespace {
+
+using Edit = std::function<void(BridgeRequest&)>;
+
+void remove_header(BridgeRequest& request, std::string_view name) {
+  std::erase_if(request.headers,
+                [&](const auto& header) { return appdef::header_name_equals(header.first, name); });
+}
+
+void set_header(BridgeRequest& request, std::string_view name, std::string value) {
+  remove_header(request, name);
+  request.headers.emplace_back(name, std::move(value));
+}
+
+TEST(ServeBridgeRequest, MalformedRequestsGetTheirTextIn500s) {
+  const std::string callback(names::kCallbackHeader);
+  const std::string error(names::kErrorHeader);
+  const std::string key(names::kInvokeKeyHeader);
+  struct Case {
+    Edit edit;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {[](BridgeRequest& r) { set_header(r, "Content-Type", "json"); }, "unknown content type"},
+      {[&](BridgeRequest& r) { remove_header(r, key); }, "missing " + key + " header"},
+      {[&](BridgeRequest& r) { set_header(r, key, "bad\x01value"); },
+       key + " header value must be a string"},
+      {[](BridgeRequest& r) { remove_header(r, "Origin"); }, "missing Origin header"},
+      {[](BridgeRequest& r) { set_header(r, "Origin", "\xFF"); },
+       "Origin header value must be a string"},
+      {[](BridgeRequest& r) { set_header(r, "Origin", "null"); },
+       "Origin header is not a valid URL"},
+      {[&](BridgeRequest& r) { remove_header(r, callback); }, "missing " + callback + " header"},
+      {[&](BridgeRequest& r) { set_header(r, callback, "\x7f"); },
+       callback + " header value must be a string"},
+      {[&](BridgeRequest& r) { set_header(r, callback, "12a"); },
+       callback + " header value must be a numeric string"},
+      {[&](BridgeRequest& r) { set_header(r, callback, "4294967296"); },
+       callback + " header value must be a numeric string"},
+      {[&](BridgeRequest& r) { remove_header(r, error); }, "missing " + error + " header"},
+      {[&](BridgeRequest& r) { set_header(r, error, "-1"); },
+       error + " header value must be a numeric string"},
+      {[](BridgeRequest& r) { set_header(r, "Content-Type", "text/plain"); },
+       "content type text/plain is not implemented"},
+      // Checks run in order: the content type fails before the missing Origin is noticed.
+      {[](BridgeRequest& r) {
+         set_header(r, "Content-Type", "/");
+         remove_header(r, "Origin");
+       },
+       "unknown content type"},
+  };
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    BridgeRequest request = BridgeFixture::request("plugin%3Aapp%7Cversion");
+    c.edit(request);
+    const HttpResponse response = fixture.serve(std::move(request));
+    EXPECT_EQ(response.status, 500) << c.text;
+    EXPECT_EQ(response.body, c.text);
+    EXPECT_EQ(response.header("Content-Type"), "text/plain");
+    EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "*");
+  }
+}
+
+TEST(ServeBridgeRequest, UnreadableJsonAnswersWithTheReadersMessage) {
+  const std::array<std::pair<std::string_view, std::string_view>, 2> cases{{
+      {"{\"a\":", "parse error"},
+      {"[1e999]", "number overflow"},
+  }};
+  for (const auto& [body, reason] : cases) {
+    BridgeFixture fixture;
+    const HttpResponse response =
+        fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", std::string(body)));
+    EXPECT_EQ(response.status, 500) << body;
+    EXPECT_NE(response.body.find(reason), std::string::npos) << response.body;
+  }
+}
+
+TEST(ServeBridgeRequest, MethodsOtherThanPostAreAnsweredWithoutRunningAnything) {
+  BridgeFixture fixture;
+  BridgeRequest get = BridgeFixture::request("plugin%3Aapp%7Cversion");
+  get.method = "GET";
+  const HttpResponse refused = fixture.serve(std::move(get));
+  EXPECT_EQ(refused.status, 405);
+  EXPECT_EQ(refused.body, "only POST and OPTIONS are allowed");
+  EXPECT_EQ(refused.header("Content-Type"), "text/plain");
+
+  BridgeRequest preflight = BridgeFixture::request("plugin%3Aapp%7Cversion");
+  preflight.method = "OPTIONS";
+  const HttpResponse allowed = fixture.serve(std::move(preflight));
+  EXPECT_EQ(allowed.status, 200);
+  EXPECT_EQ(allowed.body, "");
+  EXPECT_EQ(allowed.header("Access-Control-Allow-Headers"), "*");
+  EXPECT_EQ(allowed.header("Access-Control-Allow-Origin"), "*");
+}
+
+TEST(ServeBridgeRequest, ARequestFromAGoneWebViewIsRefused) {
+  BridgeFixture fixture;
+  const HttpResponse response =
+      fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", "{}", kAppOrigin, "closed"));
+  EXPECT_EQ(response.status, 500);
+  EXPECT_EQ(response.body, "failed to acquire webview reference");
+}
+
+TEST(ServeBridgeRequest, AnswersTheAppQueriesToTheApplicationOriginInMain) {
+  BridgeFixture fixture;
+  const std::array<std::pair<std::string_view, Json>, 5> cases{{
+      {"plugin%3Aapp%7Cversion", "1.0.0"},
+      {"plugin:app|name", "Parvane"},
+      {"plugin%3Aapp%7Cidentifier", "com.brevimo.tessory"},
+      {"plugin%3Aapp%7Cbundle_type", nullptr},
+      {"plugin%3Aapp%7Csupports_multiple_windows", true},
+  }};
+  for (const auto& [path, expected] : cases) {
+    const HttpResponse response = fixture.serve(BridgeFixture::request(path));
+    EXPECT_EQ(response.status, 200) << path;
+    EXPECT_EQ(response.header(names::kResponseStatusHeader), "ok") << path;
+    EXPECT_EQ(response.header("Content-Type"), "application/json");
+    EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(response.header("Access-Control-Expose-Headers"), names::kResponseStatusHeader);
+    EXPECT_EQ(Json::parse(response.body), expected) << path;
+  }
+  const HttpResponse shell_version =
+      fixture.serve(BridgeFixture::request("plugin%3Aapp%7Ctoolkit_version"));
+  EXPECT_EQ(Json::parse(shell_version.body), window_shell_version());
+}
+
+TEST(ServeBridgeRequest, RefusalsReachThePageAsErrorValues) {
+  struct Case {
+    std::string_view path;
+    std::string_view origin;
+    std::string_view label;
+    std::string_view text;
+  };
+  const std::array<Case, 7> cases{{
+      {"plugin%3Aapp%7Cversion", kServerOrigin, "main",
+       "Command plugin:app|version not allowed by ACL"},
+      {"plugin%3Aapp%7Cversion", kAppOrigin, "second",
+       "Command plugin:app|version not allowed by ACL"},
+      {"plugin%3Awindow%7Cset_size", kAppOrigin, "main",
+       "Command plugin:window|set_size not allowed by ACL"},
+      {"greet", kAppOrigin, "main", "Command greet not found"},
+      {"greet", kServerOrigin, "main", "Command greet not allowed by ACL"},
+      // Granted, but no plug-in offers it in this build.
+      {"plugin%3Aimage%7Cnew", kAppOrigin, "main", "Command new not found"},
+      {"plugin%3Aupdater%7Ccheck", kServerOrigin, "main",
+       "Command plugin:updater|check not allowed by ACL"},
+  }};
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    const HttpResponse response =
+        fixture.serve(BridgeFixture::request(c.path, "{}", c.origin, c.label));
+    EXPECT_EQ(response.status, 200) << c.path;
+    EXPECT_EQ(response.header(names::kResponseStatusHeader), "error") << c.path;
+    EXPECT_EQ(response.header("Content-Type"), "application/json") << c.path;
+    EXPECT_EQ(Json::parse(response.body), c.text) << c.path;
+  }
+}
+
+TEST(ServeBridgeRequest, EveryGrantedCommandIsRefusedToTheLocalServersPages) {
+  BridgeFixture fixture;
+  for (const auto& [key, grants] : appdef::shipped_permission_set().allowed) {
+    const HttpResponse response = fixture.serve(BridgeFixture::request(key, "{}", kServerOrigin));
+    EXPECT_EQ(Json::parse(response.body), "Command " + key + " not allowed by ACL");
+  }
+}
+
+TEST(ServeBridgeRequest, BodiesReachTheCommandAsJsonOrRawBytes) {
+  BridgeFixture fixture;
+  std::vector<Reply> received;
+  fixture.bridge.commands().add_immediate("path", "normalize",
+                                          [&](const Invocation& call) -> Result<Reply> {
+                                            received.push_back(call.payload);
+                                            return call.payload;
+                                          });
+  fixture.serve(BridgeFixture::request("plugin%3Apath%7Cnormalize", ""));
+  BridgeRequest raw =
+      BridgeFixture::request("plugin%3Apath%7Cnormalize", std::string("\x00\xFF", 2));
+  set_header(raw, "Content-Type", "application/octet-stream");
+  const HttpResponse bytes_back = fixture.serve(std::move(raw));
+  BridgeRequest with_charset = BridgeFixture::request("plugin%3Apath%7Cnormalize", "[1,2]");
+  set_header(with_charset, "Content-Type", "Application/JSON; charset=utf-8");
+  fixture.serve(std::move(with_charset));
+  BridgeRequest untyped = BridgeFixture::request("plugin%3Apath%7Cnormalize", "xyz");
+  remove_header(untyped, "Content-Type");
+  fixture.serve(std::move(untyped));
+
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ(received[0], Reply(Json::object()));
+  EXPECT_EQ(received[1], Reply(Bytes{std::string("\x00\xFF", 2)}));
+  EXPECT_EQ(received[2], Reply(Json::array({1, 2})));
+  EXPECT_EQ(received[3], Reply(Bytes{"xyz"}));
+  EXPECT_EQ(bytes_back.header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(bytes_back.body, std::string("\x00\xFF", 2));
+}
+
+TEST(ServeBridgeRequest, AWrongInvokeKeyGetsNoReplyAndNoKeyIsWritten) {
+  BridgeFixture fixture;
+  bool ran = false;
+  fixture.bridge.commands().add_immediate("path", "normalize",
+                                          [&](const Invocation&) -> Result<Reply> {
+                                            ran = true;
+                                            return Reply(Json(nullptr));
+                                          });
+  const std::string wrong_key = "zyxwvutsrqponmlkjihg";
+  BridgeRequest request = BridgeFixture::request("plugin%3Apath%7Cnormalize");
+  set_header(request, names::kInvokeKeyHeader, wrong_key);
+  ResponseSlot slot;
+  fixture.bridge.serve_bridge_request(std::move(request), slot.responder());
+
+  Json message = BridgeFixture::message_members("plugin:path|normalize");
+  message[std::string(names::kInvokeKeyMember)] = wrong_key;
+  fixture.bridge.handle_bridge_message(BridgeFixture::message(message));
+
+  EXPECT_FALSE(slot.response);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(fixture.pages->take().empty());
+  ASSERT_EQ(fixture.error_lines.size(), 2u);
+  for (const std::string& line : fixture.error_lines) {
+    EXPECT_NE(line.find("wrong invoke key"), std::string::npos) << line;
+    EXPECT_NE(line.find("plugin:path|normalize"), std::string::npos) << line;
+    EXPECT_EQ(line.find(kTestKey), std::string::npos) << line;
+    EXPECT_EQ(line.find(wrong_key), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace parvane::bridge::testing
