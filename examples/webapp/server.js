@@ -4,6 +4,10 @@
 // When WEBAPP_REPORT_FILE is set, it also appends one JSON line per event to that file (what it
 // was started with, and what each page reported back), so that tests can see both sides. The
 // encryption key is never written anywhere: only its length and a SHA-256 digest of it.
+//
+// Other variables make it behave as a real server sometimes does, for the tests:
+//   WEBAPP_START_CHILD=1     starts a helper process of its own (reported as childPid)
+//   WEBAPP_EXIT_AFTER_MS=<n> ends with exit code 3 that long after it began listening
 'use strict';
 
 const crypto = require('crypto');
@@ -97,13 +101,27 @@ const server = http.createServer((request, response) => {
 });
 
 console.error(`sample web application starting on ${host}:${port}`);
+if (process.env.WEBAPP_PID_FILE) fs.writeFileSync(process.env.WEBAPP_PID_FILE, String(process.pid));
+
+let child;
+if (process.env.WEBAPP_START_CHILD === '1') {
+  child = require('child_process').spawn('sleep', ['600'], { stdio: 'ignore' });
+}
 
 server.listen(port, host, () => {
   report({
     event: 'listening',
     pid: process.pid,
+    childPid: child ? child.pid : undefined,
     cwd: process.cwd(),
     argv: process.argv.slice(1),
     env: environmentSeen(),
   });
+  const exitAfter = Number(process.env.WEBAPP_EXIT_AFTER_MS || 0);
+  if (exitAfter > 0) {
+    setTimeout(() => {
+      report({ event: 'exiting', pid: process.pid });
+      process.exit(3);
+    }, exitAfter);
+  }
 });

@@ -1,116 +1,15 @@
-// The real tessory-shell, installed the way users get it (the executable, its dialog helper, its
-// web view module, resources/node and resources/next), with a real node running the sample web
-// application, under Xvfb. Each test has its own home, data and log folders.
+// The installed shell's ordinary starts and its expected start failures.
+#include "installed_shell.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sodium.h>
-#include <sys/stat.h>
-
-#include <nlohmann/json.hpp>
-#include <sstream>
-
-#include "platform/text.hpp"
-#include "support/child_process.hpp"
-#include "support/temp_dir.hpp"
 
 namespace parvane::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::json;
 using ::testing::HasSubstr;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string sha256_hex(const std::string& text) {
-  std::uint8_t digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  return parvane::text::to_hex(digest);
-}
-
-fs::path node_path() {
-  const CommandResult which = run_command({"/bin/sh", "-c", "command -v node"});
-  return fs::canonical(lines_of(which.output).at(0));
-}
-
-class InstalledShellTest : public ::testing::Test {
- protected:
-  // Installs the shell in a folder with a space and non-ASCII letters in its name.
-  InstalledShellTest() : app_(root_ / "Program Files" / "Parvane") {
-    fs::create_directories(app_ / "resources");
-    fs::copy_file(bin_dir() / "tessory-shell", app_ / "tessory-shell");
-    fs::copy_file(bin_dir() / "tessory-shell-dialog", app_ / "tessory-shell-dialog");
-    fs::copy_file(bin_dir() / PARVANE_WEBVIEW_MODULE_FILE, app_ / PARVANE_WEBVIEW_MODULE_FILE);
-  }
-
-  void install_node() { fs::create_symlink(node_path(), app_ / "resources" / "node"); }
-  void install_web_app(const fs::path& source = source_dir() / "examples" / "webapp") {
-    fs::copy(source, app_ / "resources" / "next", fs::copy_options::recursive);
-  }
-  // Replaces the dialog helper by one that records each box (caption, text) and returns at once,
-  // as if the user had pressed OK.
-  void record_dialogs() {
-    const fs::path helper = app_ / "tessory-shell-dialog";
-    fs::remove(helper);
-    write_text(helper, "#!/bin/sh\nprintf '%s\\n%s\\n--\\n' \"$1\" \"$2\" >> \"$DIALOG_RECORD\"\n");
-    fs::permissions(helper, fs::perms::owner_all);
-  }
-
-  std::unique_ptr<Child> start() {
-    return std::make_unique<Child>(ChildOptions{
-        .argv = {(app_ / "tessory-shell").string()},
-        .set_env = {{"HOME", home().string()},
-                    {"XDG_STATE_HOME", (home() / "state").string()},
-                    {"XDG_DATA_HOME", (home() / "data").string()},
-                    {"NO_AT_BRIDGE", "1"},
-                    {"WEBAPP_REPORT_FILE", (root_ / "report").string()},
-                    {"WEBAPP_PID_FILE", (root_ / "pid").string()},
-                    {"DIALOG_RECORD", (root_ / "dialogs").string()},
-                    // The server must get its own values, whatever the shell inherited.
-                    {"NODE_ENV", "development"},
-                    {"HOSTNAME", "workstation"},
-                    {"PARVANE_INHERITED", "kept"}},
-        .unset_env = {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
-        .working_directory = root_.path(),
-        .output_file = root_ / "shell-output"});
-  }
-
-  fs::path home() const { return root_ / "home \xC3\xA9"; }
-  fs::path data_dir() const { return home() / "data" / "com.brevimo.tessory"; }
-  std::string log() const {
-    return read_text(home() / "state" / "Parvane" / "desktop-startup.log");
-  }
-  std::string dialogs() const { return read_text(root_ / "dialogs"); }
-
-  // The report lines the web application wrote, once one with `event` has arrived.
-  std::optional<Json> wait_for_report(const std::string& event, std::chrono::seconds timeout) {
-    std::optional<Json> found;
-    wait_until(
-        [&] {
-          for (const std::string& line : lines_of(read_text(root_ / "report"))) {
-            Json report = Json::parse(line, nullptr, false);
-            if (!report.is_discarded() && report["event"] == event) {
-              found = report;
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout);
-    return found;
-  }
-
-  TempDir root_;
-  fs::path app_;
-};
 
 TEST_F(InstalledShellTest, StartsTheServerShowsItsPageAndStopsItWhenTheWindowCloses) {
   install_node();
@@ -219,7 +118,7 @@ TEST_F(InstalledShellTest, WithoutNodeTheLaunchStopsAfterOpeningTheServerLog) {
           "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.\n--\n");
 }
 
-TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndKeepsRunning) {
+TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheDialogs) {
   install_node();
   install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
   record_dialogs();
@@ -234,17 +133,39 @@ TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndKeepsRunning) {
   EXPECT_EQ(lines.back(),
             "Failed to setup app: error encountered during setup hook: Timed out "
             "waiting for Next server to start");
-  const std::string log_path = (home() / "state" / "Parvane" / "desktop-startup.log").string();
+  // A server left running would hold the database with no window to show it.
+  EXPECT_EQ(dialogs(),
+            "Parvane failed to start\n"
+            "Timed out waiting for the local server to start.\n\nLog: " +
+                log_path().string() +
+                "\n\nNext server log is in the app data directory.\n"
+                "server: gone\n--\n"
+                "Parvane crashed\n"
+                "Parvane failed to start. Check desktop-startup.log in "
+                "LocalAppData\\Parvane.\n"
+                "server: gone\n--\n");
+}
+
+// A broken install whose server ends at once is reported as a timeout without waiting it out.
+TEST_F(InstalledShellTest, AServerThatEndsAtOnceIsReportedWithinTwoSeconds) {
+  install_node();
+  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "exits-at-once");
+  record_dialogs();
+  auto shell = start();
+  ASSERT_TRUE(
+      wait_until([&] { return dialogs().find("Parvane crashed") != std::string::npos; }, 2s))
+      << log();
+  EXPECT_EQ(shell->wait_for_exit(10s), 101);
+
+  const std::vector<std::string> lines = lines_of(log());
+  ASSERT_GE(lines.size(), 13u) << log();
+  EXPECT_EQ(lines[9], "node_exe=" + (app_ / "resources" / "node").string());
+  EXPECT_EQ(lines[10], "next_server_exited=exit code 1");
+  EXPECT_EQ(lines[11], "wait_for_tcp_timeout=true");
+  EXPECT_THAT(lines[12], ::testing::StartsWith("panic="));
   EXPECT_THAT(dialogs(),
               ::testing::StartsWith("Parvane failed to start\n"
-                                    "Timed out waiting for the local server to start.\n\nLog: " +
-                                    log_path +
-                                    "\n\nNext server log is in the app data directory.\n--\n"
-                                    "Parvane crashed\n"));
-
-  const int server_pid = std::stoi(read_text(root_ / "pid"));
-  EXPECT_TRUE(process_alive(server_pid)) << "a failed start must leave the server alone";
-  ::kill(server_pid, SIGKILL);
+                                    "Timed out waiting for the local server to start.\n"));
 }
 
 TEST_F(InstalledShellTest, WithoutTheWebViewModuleTheStartFailsAfterStartingTheServer) {
@@ -265,15 +186,11 @@ TEST_F(InstalledShellTest, WithoutTheWebViewModuleTheStartFailsAfterStartingTheS
             "module: " +
                 (app_ / PARVANE_WEBVIEW_MODULE_FILE).string() +
                 ": cannot open shared object file: No such file or directory");
+  // The server was started, and is gone before the crash dialog.
   EXPECT_EQ(dialogs(),
             "Parvane crashed\n"
-            "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.\n--\n");
-
-  const std::optional<Json> listening = wait_for_report("listening", 1s);
-  ASSERT_TRUE(listening) << "the server was not started";
-  const int server_pid = (*listening)["pid"];
-  EXPECT_TRUE(process_alive(server_pid)) << "a failed start must leave the server alone";
-  ::kill(server_pid, SIGKILL);
+            "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.\n"
+            "server: gone\n--\n");
 }
 
 }  // namespace

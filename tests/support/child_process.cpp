@@ -1,7 +1,9 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +71,11 @@ Child::Child(const ChildOptions& options) {
         ::close(error_fd);
       }
     }
+    constexpr uid_t kNobody = 65534;
+    if (options.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::_Exit(125);
+    }
     ::execv(argv[0], argv.data());
     std::_Exit(127);
   }
@@ -87,8 +94,9 @@ std::optional<int> Child::wait_for_exit(std::chrono::milliseconds timeout) {
   wait_until(
       [&] {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          exit_code_ = decode_status(status);
+        rusage usage{};
+        if (::wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+          collect(status, usage.ru_maxrss);
           return true;
         }
         return false;
@@ -97,14 +105,20 @@ std::optional<int> Child::wait_for_exit(std::chrono::milliseconds timeout) {
   return exit_code_;
 }
 
+void Child::collect(int status, long peak_rss_kib) {
+  exit_code_ = decode_status(status);
+  peak_rss_kib_ = peak_rss_kib;
+}
+
 void Child::kill() {
   if (exit_code_ || pid_ <= 0) {
     return;
   }
   ::kill(pid_, SIGKILL);
   int status = 0;
-  ::waitpid(pid_, &status, 0);
-  exit_code_ = decode_status(status);
+  rusage usage{};
+  ::wait4(pid_, &status, 0, &usage);
+  collect(status, usage.ru_maxrss);
 }
 
 CommandResult run_command(const std::vector<std::string>& argv, std::chrono::seconds timeout) {

@@ -17,6 +17,8 @@ struct ChildOptions {
   std::filesystem::path working_directory;  // empty: the test's own
   std::filesystem::path output_file;        // stdout and stderr; empty: /dev/null
   std::filesystem::path error_file;         // stderr apart from stdout, when set
+  // Run as the user "nobody" when the tests run as root, so that file modes hold for it.
+  bool unprivileged = false;
 };
 
 // A program started by a test. Killed on destruction if it is still running.
@@ -32,10 +34,15 @@ class Child {
   // of `timeout`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
   void kill();
+  // The largest resident set the child had, in KiB, once it has been waited for.
+  long peak_rss_kib() const { return peak_rss_kib_; }
 
  private:
+  void collect(int status, long peak_rss_kib);
+
   int pid_ = -1;
   std::optional<int> exit_code_;
+  long peak_rss_kib_ = 0;
 };
 
 struct CommandResult {

@@ -57,6 +57,9 @@ void ShellWindow::present() {
 void ShellWindow::destroy() {
   if (window_ != nullptr) {
     gtk_widget_destroy(window_);
+    // The caller may block the loop next (a dialog): the window must leave the screen now, not
+    // at the loop's next flush.
+    gdk_display_flush(gdk_display_get_default());
   }
 }
 
