@@ -158,6 +158,14 @@ struct SpawnOptions {
 // Starts a detached child: its own session, no console or terminal, not ended with the shell.
 Result<Process> spawn_detached(const SpawnOptions& options);
 
+// ---- shell execute
+
+// Opens `program` with `parameters`, one command-line text, the way the Windows shell's "open"
+// does: detached, shown, no working folder of its own. On POSIX the program is started
+// directly, its arguments split from `parameters` by the Windows command-line rules so that
+// it receives what it would on Windows. Fails when the program could not be started.
+Result<void> shell_execute(const fs::path& program, const std::string& parameters);
+
 // ---- TCP on the loopback interface
 
 // Binds an IPv4 listener to 127.0.0.1 port 0 (backlog 128), reads the port the system chose
