@@ -143,7 +143,10 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
     return *transfer.head;
   }
   if (code != CURLE_OK) {
-    const std::string effective_url = read_head(handle).url.empty() ? url : read_head(handle).url;
+    std::string effective_url = read_head(handle).url;
+    if (effective_url.empty()) {
+      effective_url = url;
+    }
     std::string cause = curl_easy_strerror(code);
     if (error_text[0] != '\0') {
       cause += ": " + std::string(error_text);
