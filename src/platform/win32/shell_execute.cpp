@@ -1,5 +1,6 @@
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h builds on the types of windows.h.
+#include <shellapi.h>
 
 #include "platform/os.hpp"
 #include "platform/win32/wide.hpp"
