@@ -253,6 +253,14 @@ Result<LocalListener> listen_local(const fs::path& path,
 // Connects to a listener at `path` and sends `line` and a line feed.
 Result<void> send_local(const fs::path& path, std::string_view line);
 
+// ---- shell execute
+
+// Opens `program` with `parameters`, one command-line text, the way the Windows shell's "open"
+// does: detached, shown, no working folder of its own. On POSIX the program is started
+// directly, its arguments split from `parameters` by the Windows command-line rules so that
+// it receives what it would on Windows. Fails when the program could not be started.
+Result<void> shell_execute(const fs::path& program, const std::string& parameters);
+
 // ---- TCP on the loopback interface
 
 // Binds an IPv4 listener to 127.0.0.1 port 0 (backlog 128), reads the port the system chose

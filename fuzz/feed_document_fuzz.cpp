@@ -1,0 +1,16 @@
+// The feed document reader, on any text a feed server could send.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "update/feed_document.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  parvane::Result<parvane::update::JsonDocument> document =
+      parvane::update::parse_json_document(text);
+  if (document.ok()) {
+    (void)parvane::update::read_feed_document(document.value());
+  }
+  return 0;
+}

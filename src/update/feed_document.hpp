@@ -1,0 +1,40 @@
+#pragma once
+
+// The release feed a server answers an update check with.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/result.hpp"
+#include "platform/semver.hpp"
+#include "update/json_document.hpp"
+#include "update/rfc3339.hpp"
+
+namespace parvane::update {
+
+// Where one platform's release is and its signature text.
+struct ReleaseFile {
+  std::string url;
+  std::string signature;
+
+  friend bool operator==(const ReleaseFile&, const ReleaseFile&) = default;
+};
+
+struct FeedDocument {
+  SemVer version;  // leading "v"s dropped
+  std::optional<std::string> notes;
+  std::optional<DateTime> pub_date;
+  // Static form: one release per platform key. Present (even empty) whenever the feed has a
+  // `platforms` object; then the top-level file is not used.
+  std::optional<std::map<std::string, ReleaseFile>> platforms;
+  // Dynamic form: the one release the server chose for this request.
+  std::optional<ReleaseFile> release;
+};
+
+// Reads the document. Unknown keys are ignored; a known key given twice, or `version` beside
+// `name`, is "duplicate field `<name>`". Errors are the reader's messages or the feed's own
+// ("the `url` field was not set on the updater response", ...).
+Result<FeedDocument> read_feed_document(const JsonDocument& document);
+
+}  // namespace parvane::update

@@ -1,0 +1,227 @@
+#include "update/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "platform/url.hpp"
+
+namespace parvane::update {
+namespace {
+
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void initialize_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Error client_error(std::string_view kind, const std::string& url, std::string cause) {
+  return Error(std::string(kind) + " for url (" + url + ")", {std::move(cause)});
+}
+
+// State shared with libcurl's write callback during one transfer.
+struct Transfer {
+  CURL* curl = nullptr;
+  const HttpBodySink* sink = nullptr;
+  std::optional<HttpResponseHead> head;
+  bool stopped_by_caller = false;
+};
+
+HttpResponseHead read_head(CURL* curl) {
+  HttpResponseHead head;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      length >= 0) {
+    head.content_length = static_cast<std::uint64_t>(length);
+  }
+  char* url = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) {
+    head.url = url;
+  }
+  return head;
+}
+
+// Announces the head once; false when the caller wants no body.
+bool deliver_head(Transfer& transfer) {
+  if (transfer.head) {
+    return !transfer.stopped_by_caller;
+  }
+  transfer.head = read_head(transfer.curl);
+  if (transfer.sink->on_head && !transfer.sink->on_head(*transfer.head)) {
+    transfer.stopped_by_caller = true;
+  }
+  return !transfer.stopped_by_caller;
+}
+
+std::size_t receive_body(char* data, std::size_t, std::size_t size, void* user) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  if (!deliver_head(transfer)) {
+    return 0;
+  }
+  if (transfer.sink->on_chunk) {
+    transfer.sink->on_chunk(std::string_view(data, size));
+  }
+  return size;
+}
+
+// An empty value needs curl's "Name;" form; "Name:" would remove the header instead.
+std::string header_line(const std::string& name, const std::string& value) {
+  return value.empty() ? name + ";" : name + ": " + value;
+}
+
+}  // namespace
+
+Result<HttpClient> HttpClient::build(const HttpClientOptions& options) {
+  initialize_curl_once();
+  if (options.proxy) {
+    if (Result<std::string> scheme = url_scheme(*options.proxy); !scheme) {
+      return Error("builder error", {scheme.error().message()});
+    }
+  }
+  return HttpClient(options);
+}
+
+Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet& headers,
+                                         const HttpBodySink& sink) const {
+  const EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    return client_error("builder error", url, "curl_easy_init failed");
+  }
+  HeaderList header_list(nullptr, &curl_slist_free_all);
+  for (const auto& [name, value] : headers.entries()) {
+    curl_slist* appended = curl_slist_append(header_list.get(), header_line(name, value).c_str());
+    if (appended == nullptr) {
+      return client_error("builder error", url, "out of memory");
+    }
+    header_list.release();
+    header_list.reset(appended);
+  }
+
+  Transfer transfer{.curl = curl.get(), .sink = &sink};
+  char error_text[CURL_ERROR_SIZE] = {};
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(kUpdaterUserAgent).c_str());
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+  // Larger reads than the default 16 KiB: packages are big and every chunk is an event.
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receive_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  if (options_.timeout) {
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout->count()));
+  }
+  if (options_.proxy) {
+    curl_easy_setopt(handle, CURLOPT_PROXY, options_.proxy->c_str());
+  }
+  if (options_.accept_invalid_certs) {
+    // Accepting any certificate accepts one for any host as well.
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
+  if (options_.accept_invalid_hostnames) {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
+  if (options_.trusted_ca_file) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, options_.trusted_ca_file->string().c_str());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  }
+#if defined(_WIN32)
+  curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+
+  const CURLcode code = curl_easy_perform(handle);
+  if (transfer.stopped_by_caller) {
+    return *transfer.head;
+  }
+  if (code != CURLE_OK) {
+    std::string effective_url = read_head(handle).url;
+    if (effective_url.empty()) {
+      effective_url = url;
+    }
+    std::string cause = curl_easy_strerror(code);
+    if (error_text[0] != '\0') {
+      cause += ": " + std::string(error_text);
+    }
+    if (code == CURLE_TOO_MANY_REDIRECTS) {
+      return client_error("error following redirect", effective_url, std::move(cause));
+    }
+    if (transfer.head) {
+      return client_error("request or response body error", effective_url, std::move(cause));
+    }
+    return client_error("error sending request", effective_url, std::move(cause));
+  }
+  deliver_head(transfer);
+  return *transfer.head;
+}
+
+std::string status_text(long status) {
+  static const std::pair<long, const char*> kReasons[] = {
+      {100, "Continue"},
+      {101, "Switching Protocols"},
+      {200, "OK"},
+      {201, "Created"},
+      {202, "Accepted"},
+      {203, "Non Authoritative Information"},
+      {204, "No Content"},
+      {205, "Reset Content"},
+      {206, "Partial Content"},
+      {300, "Multiple Choices"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {402, "Payment Required"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Payload Too Large"},
+      {414, "URI Too Long"},
+      {415, "Unsupported Media Type"},
+      {416, "Range Not Satisfiable"},
+      {417, "Expectation Failed"},
+      {418, "I'm a teapot"},
+      {421, "Misdirected Request"},
+      {422, "Unprocessable Entity"},
+      {425, "Too Early"},
+      {426, "Upgrade Required"},
+      {428, "Precondition Required"},
+      {429, "Too Many Requests"},
+      {431, "Request Header Fields Too Large"},
+      {451, "Unavailable For Legal Reasons"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+      {505, "HTTP Version Not Supported"},
+      {511, "Network Authentication Required"},
+  };
+  for (const auto& [code, reason] : kReasons) {
+    if (code == status) {
+      return std::to_string(status) + " " + reason;
+    }
+  }
+  return std::to_string(status) + " <unknown status code>";
+}
+
+}  // namespace parvane::update

@@ -1,0 +1,65 @@
+#pragma once
+
+// The updater's HTTP client: one GET at a time, the body streamed to the caller.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+#include "update/header_set.hpp"
+
+namespace parvane::update {
+
+// Names the updater and its version; servers may log or filter on it.
+inline constexpr std::string_view kUpdaterUserAgent = "tessory-shell-updater/1.0.0";
+static_assert(kUpdaterUserAgent.size() == 27);
+
+struct HttpClientOptions {
+  std::optional<std::chrono::milliseconds> timeout;  // the whole request, connect to last byte
+  std::optional<std::string> proxy;  // for every scheme; none: the system's proxy settings
+  bool accept_invalid_certs = false;
+  bool accept_invalid_hostnames = false;
+  // Replaces the operating system's trust store. Only tests set it, to trust a CA they made.
+  std::optional<std::filesystem::path> trusted_ca_file;
+};
+
+struct HttpResponseHead {
+  long status = 0;
+  std::optional<std::uint64_t> content_length;  // absent or unreadable: none
+  std::string url;                              // after redirects
+};
+
+struct HttpBodySink {
+  // Called once with the final response's head, before any body chunk. Returning false ends
+  // the transfer without reading the body.
+  std::function<bool(const HttpResponseHead&)> on_head;
+  // Called for each body chunk as it arrives.
+  std::function<void(std::string_view)> on_chunk;
+};
+
+class HttpClient {
+ public:
+  // Fails with "builder error" when the options cannot be applied.
+  static Result<HttpClient> build(const HttpClientOptions& options);
+
+  // Sends GET with the headers and streams the answer into `sink`. Follows redirects. Errors
+  // read "error sending request for url (<url>)", "error following redirect ...", or "request
+  // or response body error ..." once the head has arrived.
+  Result<HttpResponseHead> get(const std::string& url, const HeaderSet& headers,
+                               const HttpBodySink& sink) const;
+
+ private:
+  explicit HttpClient(HttpClientOptions options) : options_(std::move(options)) {}
+  HttpClientOptions options_;
+};
+
+// "404 Not Found": the code and the standard reason phrase; servers' own phrases are not used.
+std::string status_text(long status);
+
+}  // namespace parvane::update

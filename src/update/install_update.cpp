@@ -1,0 +1,107 @@
+#include "update/install_update.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/os.hpp"
+#include "update/package_format.hpp"
+#include "update/try.hpp"
+#include "update/update_folder.hpp"
+#include "update/zip_extract.hpp"
+
+namespace parvane::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first top-level installer in the order the file system lists the folder. Only regular
+// files count: a folder or link named "x.exe" cannot be started.
+Result<InstallerFile> find_installer(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error) || it->is_symlink(error)) {
+      continue;
+    }
+    const fs::path extension = it->path().extension();
+    if (extension == ".exe") {
+      return InstallerFile{.kind = InstallerKind::nsis, .path = it->path()};
+    }
+    if (extension == ".msi") {
+      return InstallerFile{.kind = InstallerKind::msi, .path = it->path()};
+    }
+  }
+  if (error) {
+    return Error(os::os_error_text(error.value()));
+  }
+  return Error("binary for the current target not found in the archive");
+}
+
+Result<InstallerFile> write_installer(const PendingUpdate& update, const VerifiedPackage& package,
+                                      const fs::path& temp_folder) {
+  PackageFormat format;
+  PARVANE_TRY_ASSIGN(format, recognise_package(package.bytes()));
+  const std::string version = update.version.to_string();
+  fs::path folder;
+  PARVANE_TRY_ASSIGN(folder, create_update_folder(temp_folder, update.app_name, version));
+  if (format == PackageFormat::zip) {
+    PARVANE_TRY(extract_zip(package.bytes(), folder));
+    return find_installer(folder);
+  }
+  const bool is_msi = format == PackageFormat::msi;
+  const InstallerFile installer{
+      .kind = is_msi ? InstallerKind::msi : InstallerKind::nsis,
+      .path =
+          folder / (update.app_name + "-" + version + "-installer" + (is_msi ? ".msi" : ".exe")),
+  };
+  PARVANE_TRY(os::replace_file_atomically(installer.path, package.bytes(), /*owner_only=*/true));
+  return installer;
+}
+
+fs::path windows_installer_program() {
+  const std::optional<std::string> system_root = os::env_var("SYSTEMROOT");
+  if (!system_root) {
+    return "msiexec.exe";
+  }
+  return os::path_from_text(*system_root + "\\System32\\msiexec.exe");
+}
+
+}  // namespace
+
+Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
+                                          const VerifiedPackage& package,
+                                          const fs::path& temp_folder) {
+  InstallerLaunch launch;
+  PARVANE_TRY_ASSIGN(launch.installer, write_installer(update, package, temp_folder));
+  // Written for the owner to read and write; where the system asks for it, to run as well.
+  std::error_code ignored;
+  fs::permissions(launch.installer.path, fs::perms::owner_exec, fs::perm_options::add, ignored);
+  launch.program = launch.installer.kind == InstallerKind::nsis ? launch.installer.path
+                                                                : windows_installer_program();
+  for (const std::string& argument :
+       installer_arguments(launch.installer, update.install_mode, update.process_arguments,
+                           update.installer_args)) {
+    launch.parameters += (launch.parameters.empty() ? "" : " ") + argument;
+  }
+  return launch;
+}
+
+Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package) {
+  std::error_code error;
+  const fs::path temp_folder = fs::temp_directory_path(error);
+  if (error) {
+    return Error(os::os_error_text(error.value()));
+  }
+  InstallerLaunch launch;
+  PARVANE_TRY_ASSIGN(launch, prepare_installer(update, package, temp_folder));
+  if (update.before_exit) {
+    update.before_exit();
+  }
+  // The windows are already hidden: a failure here cannot be shown, and the installer, not
+  // this copy, is in charge now.
+  (void)os::shell_execute(launch.program, launch.parameters);
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+}  // namespace parvane::update

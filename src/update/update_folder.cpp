@@ -1,0 +1,56 @@
+#include "update/update_folder.hpp"
+
+#include <array>
+#include <cstdint>
+#include <system_error>
+
+#include "platform/os.hpp"
+
+namespace parvane::update {
+namespace {
+
+Result<std::string> random_suffix() {
+  constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<std::uint8_t, 6> bytes{};
+  if (Result<void> filled = os::fill_random(bytes); !filled) {
+    return filled.error();
+  }
+  std::string suffix;
+  for (const std::uint8_t byte : bytes) {
+    suffix += kAlphabet[byte % kAlphabet.size()];
+  }
+  return suffix;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> create_update_folder(const std::filesystem::path& parent,
+                                                   const std::string& app_name,
+                                                   const std::string& version) {
+  // A clash is unlikely; a few attempts make a planted name harmless.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    Result<std::string> suffix = random_suffix();
+    if (!suffix) {
+      return suffix.error();
+    }
+    const std::filesystem::path folder =
+        parent / (app_name + "-" + version + "-updater-" + suffix.value());
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error)) {
+      if (error) {
+        return Error(os::os_error_text(error.value()));
+      }
+      continue;
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    if (error) {
+      return Error(os::os_error_text(error.value()));
+    }
+    return folder;
+  }
+  return Error("Failed to create a new update folder in " + os::path_to_text(parent));
+}
+
+}  // namespace parvane::update

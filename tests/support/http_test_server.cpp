@@ -1,0 +1,111 @@
+#include "support/http_test_server.hpp"
+
+#include <httplib.h>
+#include <strings.h>
+
+#include <cstdlib>
+
+namespace parvane::testing {
+
+std::vector<std::string> SeenRequest::header(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& [key, value] : headers) {
+    if (::strcasecmp(key.c_str(), name.c_str()) == 0) {
+      values.push_back(value);
+    }
+  }
+  return values;
+}
+
+HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {
+  start();
+}
+
+HttpTestServer::HttpTestServer(const ServerCertificate& cert)
+    : server_(
+          std::make_unique<httplib::SSLServer>(cert.certificate.c_str(), cert.private_key.c_str())),
+      tls_(true) {
+  start();
+}
+
+HttpTestServer::~HttpTestServer() {
+  server_->stop();
+  thread_.join();
+}
+
+void HttpTestServer::start() {
+  if (!server_->is_valid()) {
+    std::abort();
+  }
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    TestResponse answer{.status = 404, .body = "not found", .content_type = "text/plain"};
+    {
+      const std::lock_guard lock(mutex_);
+      SeenRequest seen{.target = request.target};
+      for (const auto& [name, value] : request.headers) {
+        // cpp-httplib adds these itself; they were not sent.
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+            name != "LOCAL_PORT") {
+          seen.headers.emplace_back(name, value);
+        }
+      }
+      requests_.push_back(std::move(seen));
+      if (answer_for_everything_) {
+        answer = *answer_for_everything_;
+      } else if (const auto found =
+                     answers_.find(request.target.substr(0, request.target.find('?')));
+                 found != answers_.end()) {
+        answer = found->second;
+      }
+    }
+    response.status = answer.status;
+    if (!answer.redirect_to.empty()) {
+      response.set_redirect(answer.redirect_to);
+      return;
+    }
+    if (answer.without_length) {
+      response.set_chunked_content_provider(
+          answer.content_type, [body = answer.body](std::size_t, httplib::DataSink& sink) {
+            if (!body.empty()) {
+              sink.write(body.data(), body.size());
+            }
+            sink.done();
+            return true;
+          });
+      return;
+    }
+    response.set_content(answer.body, answer.content_type);
+  });
+  const int port = server_->bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::abort();
+  }
+  port_ = static_cast<std::uint16_t>(port);
+  // The socket listens already; requests wait in its backlog until the loop runs.
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() does nothing before the loop has begun, and the destructor relies on it.
+  while (!server_->is_running()) {
+    std::this_thread::yield();
+  }
+}
+
+std::string HttpTestServer::url(const std::string& path, const std::string& host) const {
+  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) + path;
+}
+
+void HttpTestServer::answer(const std::string& path, TestResponse response) {
+  const std::lock_guard lock(mutex_);
+  answers_[path] = std::move(response);
+}
+
+void HttpTestServer::answer_everything(TestResponse response) {
+  const std::lock_guard lock(mutex_);
+  answer_for_everything_ = std::make_unique<TestResponse>(std::move(response));
+}
+
+std::vector<SeenRequest> HttpTestServer::requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+}  // namespace parvane::testing

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/test_ca.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace parvane::testing {
+
+struct TestResponse {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  // Sends the body chunked, so the response carries no Content-Length.
+  bool without_length = false;
+  std::string redirect_to;  // set: answer 302 with this Location
+};
+
+struct SeenRequest {
+  std::string target;  // as sent: a path, or an absolute URL when sent to a proxy
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Every value of the header `name` (names compared without regard to case).
+  std::vector<std::string> header(const std::string& name) const;
+};
+
+// An HTTP or HTTPS server on 127.0.0.1 for the updater's tests (cpp-httplib). It answers the
+// paths it was given and 404 otherwise, and records every request.
+class HttpTestServer {
+ public:
+  HttpTestServer();                                        // plain HTTP
+  explicit HttpTestServer(const ServerCertificate& cert);  // HTTPS
+  ~HttpTestServer();
+  HttpTestServer(const HttpTestServer&) = delete;
+  HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  // "<scheme>://<host>:<port><path>"; the host is 127.0.0.1 unless given.
+  std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+
+  // `path` as sent, percent-escapes included.
+  void answer(const std::string& path, TestResponse response);
+  // Answers every request with `response`, whatever its target: a stand-in forward proxy
+  // that serves instead of forwarding, so a test sees that the request came through it.
+  void answer_everything(TestResponse response);
+  std::vector<SeenRequest> requests() const;
+
+ private:
+  void start();
+
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
+  std::uint16_t port_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, TestResponse> answers_;
+  std::unique_ptr<TestResponse> answer_for_everything_;
+  std::vector<SeenRequest> requests_;
+  std::thread thread_;
+};
+
+}  // namespace parvane::testing

@@ -1,0 +1,109 @@
+#include "update/feed_document.hpp"
+
+#include <gtest/gtest.h>
+
+namespace parvane::update {
+namespace {
+
+Result<FeedDocument> read(const std::string& text) {
+  Result<JsonDocument> document = parse_json_document(text);
+  EXPECT_TRUE(document.ok()) << text;
+  return read_feed_document(document.value());
+}
+
+std::string message_for(const std::string& text) {
+  const Result<FeedDocument> feed = read(text);
+  return feed.ok() ? "(accepted)" : feed.error().message();
+}
+
+TEST(FeedDocument, ReadsTheStaticFormWithDateAndNotes) {
+  const Result<FeedDocument> feed = read(R"({
+    "version": "v1.2.0", "notes": "Fixes", "pub_date": "2024-05-01T12:30:00+02:00",
+    "platforms": {"windows-x86_64": {"signature": "s", "url": "https://h/a.exe", "x": 1}},
+    "unknown": [1, 2]
+  })");
+  ASSERT_TRUE(feed.ok()) << feed.error().message();
+  EXPECT_EQ(feed->version.to_string(), "1.2.0");
+  EXPECT_EQ(feed->notes, "Fixes");
+  EXPECT_EQ(feed->pub_date, (DateTime{2024, 5, 1, 12, 30, 0, 0, 120}));
+  ASSERT_TRUE(feed->platforms.has_value());
+  EXPECT_EQ(feed->platforms->at("windows-x86_64"),
+            (ReleaseFile{.url = "https://h/a.exe", .signature = "s"}));
+  EXPECT_FALSE(feed->release.has_value());
+}
+
+TEST(FeedDocument, ReadsTheDynamicFormAndTheVersionUnderEitherName) {
+  for (const char* version :
+       {R"("version": "1.2.0")", R"("version": "vv1.2.0")", R"("name": "v1.2.0")"}) {
+    const Result<FeedDocument> feed = read(std::string("{") + version +
+                                           R"(, "url": "https://h/x", "signature": "s",
+                                              "notes": null, "pub_date": null})");
+    ASSERT_TRUE(feed.ok()) << version << ": " << feed.error().message();
+    EXPECT_EQ(feed->version.to_string(), "1.2.0");
+    EXPECT_EQ(feed->release, (ReleaseFile{.url = "https://h/x", .signature = "s"}));
+    EXPECT_FALSE(feed->notes.has_value());
+    EXPECT_FALSE(feed->pub_date.has_value());
+  }
+}
+
+TEST(FeedDocument, AnEmptyPlatformsObjectIsStillTheStaticForm) {
+  const Result<FeedDocument> feed = read(R"({"version": "1.0.0", "platforms": {}})");
+  ASSERT_TRUE(feed.ok());
+  EXPECT_TRUE(feed->platforms->empty());
+}
+
+TEST(FeedDocument, RefusesMalformedDocumentsWithTheReadersMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"url": "https://h/x", "signature": "s"})", "missing field `version`"},
+      {R"({"version": "1.0.0"})", "the `url` field was not set on the updater response"},
+      {R"({"version": "1.0.0", "url": "https://h/x"})",
+       "the `signature` field was not set on the updater response"},
+      {R"({"version": "1.0.0", "version": "1.0.1", "platforms": {}})", "duplicate field `version`"},
+      {R"({"version": "1.0.0", "name": "1.0.1", "platforms": {}})", "duplicate field `version`"},
+      {R"({"version": "1.0.0", "notes": "a", "notes": "b", "platforms": {}})",
+       "duplicate field `notes`"},
+      {R"({"version": "1.0.0", "platforms": {"k": {"url": "https://h/x", "url": "https://h/y",
+          "signature": "s"}}})",
+       "duplicate field `url`"},
+      {R"({"version": "1.0.0", "platforms": {"k": {"signature": "s"}}})", "missing field `url`"},
+      {R"({"version": "1.0.0", "platforms": {"k": {"url": "https://h/x"}}})",
+       "missing field `signature`"},
+      {R"({"version": 1, "platforms": {}})", "invalid type: integer `1`, expected a string"},
+      {R"({"version": "1.0.0", "notes": 5, "platforms": {}})",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"version": "1.0.0", "platforms": []})", "invalid type: a sequence, expected a map"},
+      {R"([1])", "invalid type: a sequence, expected struct RemoteRelease"},
+      {R"({"version": "1.0", "platforms": {}})",
+       "unexpected end of input while parsing patch version number"},
+      {R"({"version": "1.0.0", "pub_date": "yesterday", "platforms": {}})",
+       "invalid value for `pub_date`: the year must be 4 digits"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_for(c.text), c.message) << c.text;
+  }
+}
+
+TEST(FeedDocument, ATopLevelUrlMustBeValidEvenInTheStaticForm) {
+  const std::string message = message_for(R"({"version": "1.0.0", "url": "not a url",
+                                               "platforms": {}})");
+  EXPECT_NE(message.find("invalid URL `not a url`"), std::string::npos) << message;
+}
+
+TEST(FeedDocument, RepeatedUnknownKeysAreIgnored) {
+  EXPECT_EQ(message_for(R"({"version": "1.0.0", "x": 1, "x": 2, "platforms": {}})"), "(accepted)");
+}
+
+TEST(JsonDocument, NotesRepeatedKeysAsPointers) {
+  const Result<JsonDocument> document =
+      parse_json_document(R"({"a": {"b/c": 1, "b/c": 2}, "l": [{"x": 1, "x": 2}], "a": 3})");
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(document->repeated_keys, (std::vector<std::string>{"/a/b~1c", "/l/*/x", "/a"}));
+  EXPECT_FALSE(parse_json_document("{\"a\": ").ok());
+}
+
+}  // namespace
+}  // namespace parvane::update

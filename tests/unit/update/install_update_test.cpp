@@ -1,0 +1,169 @@
+#include "update/install_update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "support/child_process.hpp"
+#include "support/minisign_keys.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+#include "support/zip_archive.hpp"
+
+namespace parvane::update {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ZipEntry;
+
+class InstallUpdate : public ::testing::Test {
+ protected:
+  VerifiedPackage verified(const std::string& bytes) {
+    return VerifiedPackage::verify(bytes, keys.sign(bytes), keys.pubkey_base64()).value();
+  }
+
+  PendingUpdate update() {
+    return PendingUpdate{.app_name = "Parvane",
+                         .current_version = "1.0.0",
+                         .version = parse_semver("1.2.0-rc.1").value(),
+                         .install_mode = InstallMode::passive,
+                         .process_arguments = {"/opt/parvane/tessory-shell"}};
+  }
+
+  // The update folders made so far in the temporary folder.
+  std::vector<fs::path> update_folders() const {
+    std::vector<fs::path> folders;
+    const std::regex name("Parvane-1\\.2\\.0-rc\\.1-updater-[A-Za-z0-9]{6}");
+    for (const auto& entry : fs::directory_iterator(temp.path())) {
+      if (std::regex_match(entry.path().filename().string(), name)) {
+        folders.push_back(entry.path());
+      }
+    }
+    return folders;
+  }
+
+  testing::TempDir dir;
+  testing::TempDir temp;
+  testing::MinisignKeys keys{dir / "keys"};
+};
+
+TEST_F(InstallUpdate, AnExecutableIsWrittenAsTheInstallerInANewOwnerOnlyFolder) {
+  const std::string bytes = "MZ\x90 pretend installer";
+  const Result<InstallerLaunch> first = prepare_installer(update(), verified(bytes), temp.path());
+  ASSERT_TRUE(first.ok()) << first.error().message();
+  EXPECT_EQ(first->installer.kind, InstallerKind::nsis);
+  EXPECT_EQ(first->installer.path.filename(), "Parvane-1.2.0-rc.1-installer.exe");
+  EXPECT_EQ(first->program, first->installer.path);
+  EXPECT_EQ(first->parameters, "/P /R /UPDATE /ARGS");
+  EXPECT_EQ(testing::read_text(first->installer.path), bytes);
+  const fs::path folder = first->installer.path.parent_path();
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  const Result<InstallerLaunch> second = prepare_installer(update(), verified(bytes), temp.path());
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(second->installer.path.parent_path(), folder);
+  EXPECT_EQ(update_folders().size(), 2u);
+}
+
+TEST_F(InstallUpdate, APackageIsStartedThroughTheWindowsInstaller) {
+  testing::ScopedEnv env;
+  const std::string bytes = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 pretend package";
+  env.unset("SYSTEMROOT");
+  const Result<InstallerLaunch> launch = prepare_installer(update(), verified(bytes), temp.path());
+  ASSERT_TRUE(launch.ok()) << launch.error().message();
+  EXPECT_EQ(launch->installer.kind, InstallerKind::msi);
+  EXPECT_EQ(launch->installer.path.filename(), "Parvane-1.2.0-rc.1-installer.msi");
+  EXPECT_EQ(launch->program, "msiexec.exe");
+  // The temporary folder of the tests holds a space, so the package path is quoted.
+  EXPECT_EQ(launch->parameters, "/i \"" + launch->installer.path.string() +
+                                    "\" /passive /promptrestart AUTOLAUNCHAPP=True "
+                                    "LAUNCHAPPARGS=\"\"");
+  env.set("SYSTEMROOT", "C:\\Windows");
+  EXPECT_EQ(prepare_installer(update(), verified(bytes), temp.path())->program,
+            "C:\\Windows\\System32\\msiexec.exe");
+}
+
+TEST_F(InstallUpdate, AnArchiveGivesItsFirstTopLevelInstaller) {
+  const Result<InstallerLaunch> msi_only = prepare_installer(
+      update(),
+      verified(testing::make_zip({{.name = "readme.txt", .content = "r"},
+                                  {.name = "sub/other.exe", .content = "MZ"},
+                                  {.name = "Parvane.msi", .content = "package"}})),
+      temp.path());
+  ASSERT_TRUE(msi_only.ok()) << msi_only.error().message();
+  EXPECT_EQ(msi_only->installer.kind, InstallerKind::msi);
+  EXPECT_EQ(msi_only->installer.path.filename(), "Parvane.msi");
+  EXPECT_EQ(testing::read_text(msi_only->installer.path), "package");
+
+  // Letter case counts, and only top-level entries are looked at.
+  const Result<InstallerLaunch> none =
+      prepare_installer(update(),
+                        verified(testing::make_zip({{.name = "SETUP.EXE", .content = "MZ"},
+                                                    {.name = "sub/setup.exe", .content = "MZ"}})),
+                        temp.path());
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message(), "binary for the current target not found in the archive");
+}
+
+TEST_F(InstallUpdate, RefusesUnknownBytesAndUnsafeArchivesBeforeStartingAnything) {
+  bool before_exit_ran = false;
+  PendingUpdate pending = update();
+  pending.before_exit = [&] { before_exit_ran = true; };
+  const Result<void> unknown = install_update(pending, verified("#!/bin/sh\n"));
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().message(), "invalid updater binary format");
+  const Result<void> escaping = install_update(
+      pending, verified(testing::make_zip({{.name = "../setup.exe", .content = "MZ"}})));
+  ASSERT_FALSE(escaping.ok());
+  EXPECT_EQ(escaping.error().message(),
+            "archive entry `../setup.exe` would be written outside the update folder");
+  EXPECT_FALSE(before_exit_ran);
+}
+
+class InstallHandOff : public InstallUpdate {
+ protected:
+  // A fake installer that records its arguments, one a line, beside the folder it runs from.
+  std::string recording_installer() const {
+    const fs::path record = dir / "installer-arguments.txt";
+    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".tmp' && mv '" +
+           record.string() + ".tmp' '" + record.string() + "'\n";
+  }
+  fs::path record() const { return dir / "installer-arguments.txt"; }
+};
+
+TEST_F(InstallHandOff, StartsTheInstallerWithTheArgumentsAndEndsWithCodeZero) {
+  testing::ScopedEnv env;
+  env.set("TMPDIR", temp.path().string());
+  PendingUpdate pending = update();
+  pending.process_arguments = {"/opt/parvane/tessory-shell", "/home/a b/file.txt", "-a=b c",
+                               "say \"hi\""};
+  pending.installer_args = {"/D=1"};
+  const fs::path before_exit_marker = dir / "before-exit-ran";
+  pending.before_exit = [&] { testing::write_text(before_exit_marker, "yes"); };
+  const VerifiedPackage package =
+      verified(testing::make_zip({{.name = "setup.exe", .content = recording_installer()}}));
+
+  EXPECT_EXIT((void)install_update(pending, package), ::testing::ExitedWithCode(0), "");
+
+  ASSERT_TRUE(testing::wait_until([&] { return fs::exists(record()); }, std::chrono::seconds(20)));
+  EXPECT_EQ(testing::read_text(record()),
+            "/P\n/R\n/UPDATE\n/ARGS\n/home/a b/file.txt\n-a=b c\nsay \"hi\"\n/D=1\n");
+  EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
+  EXPECT_EQ(update_folders().size(), 1u);
+}
+
+TEST_F(InstallHandOff, AnInstallerThatCannotStartStillEndsTheProcessWithCodeZero) {
+  testing::ScopedEnv env;
+  env.set("TMPDIR", temp.path().string());
+  PendingUpdate pending = update();
+  const fs::path before_exit_marker = dir / "before-exit-ran";
+  pending.before_exit = [&] { testing::write_text(before_exit_marker, "yes"); };
+  // Bytes the system cannot run.
+  const VerifiedPackage package = verified("MZ but not a program this system runs");
+  EXPECT_EXIT((void)install_update(pending, package), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
+}
+
+}  // namespace
+}  // namespace parvane::update
