@@ -8,7 +8,7 @@
 #include "update/feed_document.hpp"
 #include "update/http_client.hpp"
 #include "update/release_choice.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 #include "update/url_template.hpp"
 #include "update/version_order.hpp"
 

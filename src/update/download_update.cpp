@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "update/http_client.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/url.hpp"
 #include "update/json_read.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/os.hpp"
 #include "update/package_format.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 #include "update/update_folder.hpp"
 #include "update/zip_extract.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "update/try.hpp"
+#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/text.hpp"
 #include "update/base64_decode.hpp"
 #include "update/minisign.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/os.hpp"
-#include "update/try.hpp"
+#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {
