@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_shell.hpp"
 #include "platform/panic.hpp"
 #include "support/child_process.hpp"
 #include "support/loopback_http_server.hpp"
@@ -65,6 +66,16 @@ class WindowShellTest : public ::testing::Test {
         },
         30s);
     return found;
+  }
+
+  // Every named top-level window with its name, for a failure's message.
+  static std::string window_names() {
+    std::string names;
+    for (const std::string& id :
+         lines_of(run_command({"xdotool", "search", "--name", "."}).output)) {
+      names += id + "=\"" + run_command({"xdotool", "getwindowname", id}).output + "\" ";
+    }
+    return names;
   }
 
   void close_window(const std::string& title) {
@@ -260,7 +271,11 @@ TEST_F(WindowShellTest, AWindowHasItsTitleItsInnerSizeInLogicalPixelsAndTheDefau
     auto child = start({"windows", server_.url("/"), std::to_string(width), std::to_string(height),
                         "main=" + title});
     const std::string id = wait_for_window(title);
-    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(id.empty()) << "no window titled " << title << "; host "
+                             << (process_alive(child->pid()) ? "running" : "ended")
+                             << "; windows: " << window_names() << "; host output:\n"
+                             << read_text(home_ / "output") << "fatal errors:\n"
+                             << panics();
     EXPECT_EQ(run_command({"xdotool", "getwindowname", id}).output, title + "\n");
     EXPECT_THAT(run_command({"xdotool", "getwindowgeometry", id}).output,
                 HasSubstr("Geometry: " + std::to_string(width) + "x" + std::to_string(height)));
