@@ -241,6 +241,8 @@ class LocalListener {
 
  private:
   friend Result<LocalListener> listen_local(const fs::path&, std::function<void(std::string)>);
+  // Ends the listening thread and closes the listener; nothing for an empty value.
+  void stop();
   struct State;
   std::shared_ptr<State> state_;
 };

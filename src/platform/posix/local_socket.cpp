@@ -50,16 +50,7 @@ struct LocalListener::State {
   std::thread thread;
 };
 
-LocalListener::LocalListener(LocalListener&&) noexcept = default;
-LocalListener& LocalListener::operator=(LocalListener&& other) noexcept {
-  if (this != &other) {
-    this->~LocalListener();
-    state_ = std::move(other.state_);
-  }
-  return *this;
-}
-
-LocalListener::~LocalListener() {
+void LocalListener::stop() {
   if (state_) {
     // Wakes the blocked accept(); the thread then ends.
     ::shutdown(state_->fd, SHUT_RDWR);

@@ -65,16 +65,7 @@ struct LocalListener::State {
   std::thread thread;
 };
 
-LocalListener::LocalListener(LocalListener&&) noexcept = default;
-LocalListener& LocalListener::operator=(LocalListener&& other) noexcept {
-  if (this != &other) {
-    this->~LocalListener();
-    state_ = std::move(other.state_);
-  }
-  return *this;
-}
-
-LocalListener::~LocalListener() {
+void LocalListener::stop() {
   if (state_) {
     state_->stopping = true;
     // Wakes the waiting ConnectNamedPipe with connections of our own until the thread has seen
