@@ -171,6 +171,23 @@ TEST_F(InstalledShellTest, TwoStartsAtOnceGiveOneServerWhoseKeyIsTheStoredKey) {
   }
 }
 
+TEST_F(InstalledShellTest, ASecondStartBringsTheRunningWindowForwardAndStartsNothing) {
+  install_node();
+  install_web_app();
+  auto first = start();
+  ASSERT_TRUE(wait_for_report("page", 60s)) << log() << shell_output();
+  const std::vector<std::string> windows = find_windows("Parvane");
+  ASSERT_EQ(windows.size(), 1u);
+  const auto focused = [] { return lines_of(run_command({"xdotool", "getwindowfocus"}).output); };
+  ASSERT_NE(focused(), windows);
+
+  auto second = start();
+  EXPECT_EQ(second->wait_for_exit(30s), 0);
+  EXPECT_TRUE(wait_until([&] { return focused() == windows; }, 5s));
+  EXPECT_EQ(wait_for_reports("listening", 2, 0ms).size(), 1u);
+  EXPECT_THAT(log(), HasSubstr("\nmode=production\ninstance_already_running=true\n"));
+}
+
 TEST_F(InstalledShellTest, ATermSignalClosesTheShellAndStopsTheServerAndItsChild) {
   install_node();
   install_web_app();
