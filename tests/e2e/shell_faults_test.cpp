@@ -205,6 +205,22 @@ TEST_F(InstalledShellTest, ATermSignalClosesTheShellAndStopsTheServerAndItsChild
   EXPECT_EQ(shell->wait_for_exit(10s), 0);
 }
 
+TEST_F(InstalledShellTest, ATermSignalDuringTheWaitForTheServerEndsTheStartQuietly) {
+  install_node();
+  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
+  record_dialogs();
+  auto shell = start();
+  ASSERT_TRUE(wait_until([&] { return !read_text(root_ / "pid").empty(); }, 10s));
+  const int server_pid = std::stoi(read_text(root_ / "pid"));
+
+  ::kill(shell->pid(), SIGTERM);
+
+  EXPECT_EQ(shell->wait_for_exit(2s), 0);
+  EXPECT_TRUE(wait_until([&] { return !process_alive(server_pid); }, 2s));
+  EXPECT_EQ(dialogs(), "");
+  EXPECT_EQ(log().find("wait_for_tcp_timeout"), std::string::npos);
+}
+
 TEST_F(InstalledShellTest, AKilledShellTakesTheServerWithIt) {
   install_node();
   install_web_app();
