@@ -227,5 +227,96 @@ TEST_F(BridgeHostTest, EventsReachListenersUntilUnlistenedAndTheRealWindowReport
   EXPECT_EQ(report("resize"), (Json{{"width", 500}, {"height", 400}}));
 }
 
+TEST_F(BridgeHostTest, ACrossOriginFrameCanInvokeNeitherWayAndNoKeyReachesTheOutput) {
+  std::string near_miss = kInvokeKey;
+  near_miss.back() = near_miss.back() == 'a' ? 'b' : 'a';
+  server_.add_page(
+      "/frame", "<!doctype html><script>\nconst bridgeName = " + js_string(names::kBridgeObject) +
+                    ", keyMember = " + js_string(names::kInvokeKeyMember) +
+                    ", keyHeader = " + js_string(names::kInvokeKeyHeader) +
+                    ", callbackHeader = " + js_string(names::kCallbackHeader) +
+                    ", errorHeader = " + js_string(names::kErrorHeader) +
+                    ", nearMiss = " + js_string(near_miss) + ";\n" + R"js(
+    const breach = {event: 'frame-got-through'};
+    const handler = window.webkit && window.webkit.messageHandlers &&
+                    window.webkit.messageHandlers.ipc;
+    const seen = {bridge: typeof window[bridgeName], ipc: typeof window.ipc,
+                  handler: typeof handler};
+    handler.postMessage(JSON.stringify({cmd: 'plugin:event|emit', callback: 1, error: 2,
+                                        payload: breach, options: {}, [keyMember]: nearMiss}));
+    fetch('ipc://localhost/plugin%3Aevent%7Cemit', {method: 'POST', body: JSON.stringify(breach),
+          headers: {'Content-Type': 'application/json', [keyHeader]: nearMiss,
+                    [callbackHeader]: '1', [errorHeader]: '2'}})
+      .finally(() => fetch('/report/frame-fetch-settled', {method: 'POST', body: '{}'}));
+    fetch('/report/frame-seen', {method: 'POST', body: JSON.stringify(seen)})
+      .then(() => parent.postMessage('attempted', '*'));
+  </script>)js");
+  add_page("top.html", "<script>\nconst frameUrl = " + js_string(server_.url("/frame")) + ";\n" +
+                           R"js(
+    const any = {kind: 'Any'};
+    const listen = (event, handler) =>
+      B.invoke('plugin:event|listen', {event, target: any, handler: B.transformCallback(handler)});
+    (async () => {
+      await listen('frame-got-through', () => report('breach', true));
+      addEventListener('message', async () => {
+        let doneHeard;
+        const done = new Promise((resolve) => { doneHeard = resolve; });
+        await listen('top-done', () => doneHeard());
+        await B.invoke('plugin:event|emit', {event: 'top-done'});
+        await done;
+        report('top-done', true);
+      });
+      const frame = document.createElement('iframe');
+      frame.src = frameUrl;
+      document.body.appendChild(frame);
+    })();
+  </script><body></body>)js");
+  auto host = start({"main=parvane://localhost/top.html"});
+  // The frame has neither the bridge nor window.ipc, but WebKit lets it reach the handler.
+  EXPECT_EQ(report("frame-seen"),
+            (Json{{"bridge", "undefined"}, {"ipc", "undefined"}, {"handler", "object"}}));
+  EXPECT_TRUE(wait_until(
+      [&] {
+        return output().find("dropped a bridge message with a wrong invoke key") !=
+                   std::string::npos &&
+               output().find("dropped a bridge request with a wrong invoke key") !=
+                   std::string::npos;
+      },
+      60s))
+      << output();
+  EXPECT_EQ(report("top-done"), true);
+  // Both were dropped before the page's own call after them was answered: had either gone
+  // through, its event would have been delivered first.
+  EXPECT_FALSE(server_.wait_for_post("/report/breach", 2s));
+  EXPECT_FALSE(server_.wait_for_post("/report/frame-fetch-settled", 1s));
+  EXPECT_THAT(output(), HasSubstr("for command \"plugin:event|emit\""));
+  EXPECT_THAT(output(), Not(HasSubstr(kInvokeKey)));
+  EXPECT_THAT(output(), Not(HasSubstr(near_miss)));
+}
+
+TEST_F(BridgeHostTest, EveryPathOnTheApplicationOriginFallsBackToTheStartPageByteForByte) {
+  const std::string start_page = read_text(source_dir() / "assets" / "index.html");
+  add_asset("index.html", start_page);
+  add_page("probe.html", R"js(<script>
+    const paths = ['/', '/some/route', '/index.html?x#y', '/missing%20file.js'];
+    Promise.all(paths.map((path) => fetch('parvane://localhost' + path).then((response) =>
+        response.arrayBuffer().then((body) => ({
+          status: response.status,
+          type: response.headers.get('Content-Type'),
+          bytes: Array.from(new Uint8Array(body)),
+        })))))
+      .then((answers) => report('origin', answers));
+  </script>)js");
+  auto host = start({"main=parvane://localhost/probe.html"});
+  const Json answers = report("origin");
+  ASSERT_EQ(answers.size(), 4u);
+  const std::vector<unsigned char> expected(start_page.begin(), start_page.end());
+  for (const Json& answer : answers) {
+    EXPECT_EQ(answer["status"], 200);
+    EXPECT_EQ(answer["type"], "text/html");
+    EXPECT_EQ(answer["bytes"].get<std::vector<unsigned char>>(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace parvane::testing
