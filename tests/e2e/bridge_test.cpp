@@ -318,5 +318,39 @@ TEST_F(BridgeHostTest, EveryPathOnTheApplicationOriginFallsBackToTheStartPageByt
   }
 }
 
+TEST_F(BridgeHostTest, WindowQueriesAreAnsweredFromTheRealWindow) {
+  add_page("window.html", R"js(<script>
+    const queries = ['plugin:window|title', 'plugin:window|inner_size', 'plugin:window|scale_factor',
+                     'plugin:window|is_visible', 'plugin:window|is_minimized',
+                     'plugin:window|is_fullscreen', 'plugin:window|theme',
+                     'plugin:window|get_all_windows', 'plugin:webview|get_all_webviews',
+                     'plugin:webview|webview_size'];
+    (async () => {
+      const answers = {};
+      for (const query of queries) answers[query] = (await settle(B.invoke(query))).ok;
+      const monitors = (await settle(B.invoke('plugin:window|available_monitors'))).ok;
+      answers.monitorSizes = monitors.map((monitor) => monitor.size);
+      answers.currentMonitor = (await settle(B.invoke('plugin:window|current_monitor'))).ok.size;
+      answers.toggle = await settle(B.invoke('plugin:window|internal_toggle_maximize'));
+      report('window', answers);
+    })();
+  </script>)js");
+  auto host = start({"main=parvane://localhost/window.html"});
+  EXPECT_EQ(report("window"), Json::parse(R"({
+    "plugin:window|title": "Bridge main",
+    "plugin:window|inner_size": {"width": 640, "height": 480},
+    "plugin:window|scale_factor": 1.0,
+    "plugin:window|is_visible": true,
+    "plugin:window|is_minimized": false,
+    "plugin:window|is_fullscreen": false,
+    "plugin:window|theme": "light",
+    "plugin:window|get_all_windows": ["main"],
+    "plugin:webview|get_all_webviews": [{"windowLabel": "main", "label": "main"}],
+    "plugin:webview|webview_size": {"width": 640, "height": 480},
+    "monitorSizes": [{"width": 1920, "height": 1080}],
+    "currentMonitor": {"width": 1920, "height": 1080},
+    "toggle": {"ok": null}})"));
+}
+
 }  // namespace
 }  // namespace parvane::testing
