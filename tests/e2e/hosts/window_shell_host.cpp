@@ -64,7 +64,11 @@ void record_setup(App& app) {
   record("setup windows=" + std::to_string(app.window_count()));
 }
 
+// The close request and the end of a window; size, position and focus changes are not recorded.
 void record_event(Window& window, const WindowEvent& event) {
+  if (event.kind != WindowEventKind::close_requested && event.kind != WindowEventKind::destroyed) {
+    return;
+  }
   const char* kind =
       event.kind == WindowEventKind::close_requested ? "close_requested" : "destroyed";
   record(std::string(kind) + " " + window.label() +
