@@ -1,26 +1,12 @@
 #pragma once
 
-// A response to a request on one of the shell's custom schemes, as a plain value: the web view
-// backend turns it into the engine's own response.
+// Responses of the application origin are the window shell's plain response values.
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include "platform/http_response.hpp"
 
 namespace parvane::appdef {
 
-struct HttpResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
-  std::string body;                                          // bytes
-
-  // The first header named `name`, compared without regard to ASCII case.
-  std::optional<std::string_view> header(std::string_view name) const;
-};
-
-// Header names compare without regard to ASCII case.
-bool header_name_equals(std::string_view a, std::string_view b);
+using platform::header_name_equals;
+using platform::HttpResponse;
 
 }  // namespace parvane::appdef

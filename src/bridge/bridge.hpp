@@ -40,6 +40,7 @@ class Bridge {
   BridgeServices& services() { return *services_; }
   // For the transport script that pages receive; nothing else may read it.
   const InvokeKey& invoke_key() const { return settings_.invoke_key; }
+  const appdef::PlatformDescriptor& platform() const { return settings_.platform; }
 
   void serve_bridge_request(BridgeRequest request, HttpResponder responder);
   void handle_bridge_message(BridgeMessage message);

@@ -29,61 +29,21 @@
 // reach the bridge as managed state: in Plugin::initialize, a plug-in adds its handlers with
 // app.state<bridge::Bridge>().commands().add(...).
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "appdef/http_response.hpp"
+#include "platform/web_content.hpp"
 
 namespace parvane::bridge {
 
+// The window shell's plain values, under the names the protocol gives them.
 using appdef::HttpResponse;
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-// The labels and address of the web view a request or message came from.
-struct PageSender {
-  std::string window_label;
-  std::string webview_label;
-  std::string webview_url;  // the web view's current address
-};
-
-struct BridgeRequest {
-  std::string method;  // "POST", "OPTIONS", ...
-  std::string url;     // e.g. "ipc://localhost/plugin%3Aapp%7Cversion"
-  HttpHeaders headers;
-  std::string body;  // bytes
-  PageSender sender;
-
-  // The first header named `name`, compared without regard to ASCII case.
-  std::optional<std::string_view> header(std::string_view name) const;
-};
-
-// Answers one request, once. Move-only; answering consumes it.
-class HttpResponder {
- public:
-  using Sink = std::function<void(HttpResponse)>;
-  explicit HttpResponder(Sink sink) : sink_(std::move(sink)) {}
-  HttpResponder(HttpResponder&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
-  HttpResponder& operator=(HttpResponder&& other) noexcept {
-    sink_ = std::exchange(other.sink_, nullptr);
-    return *this;
-  }
-  HttpResponder(const HttpResponder&) = delete;
-  HttpResponder& operator=(const HttpResponder&) = delete;
-
-  void respond(HttpResponse response) &&;
-
- private:
-  Sink sink_;
-};
-
-struct BridgeMessage {
-  std::string text;  // what the page posted
-  PageSender sender;
-};
+using platform::HttpHeaders;
+using PageSender = platform::PageSender;
+using BridgeRequest = platform::WebRequest;
+using HttpResponder = platform::WebResponder;
+using BridgeMessage = platform::WebMessage;
 
 // The engine's side of script evaluation, implemented by the transport.
 class PageHost {

@@ -29,6 +29,36 @@ void App::emit_window_event(Window& window, const WindowEvent& event) {
   }
 }
 
+Window* App::find_window(std::string_view label) const {
+  for (Window* window : windows()) {
+    if (window->label() == label) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+void App::eval_in_page(std::string_view label, std::string script) {
+  // Always through the loop, even from the main thread, so that scripts asked for from any
+  // thread keep one order.
+  dispatch([this, label = std::string(label), script = std::move(script)] {
+    if (Window* window = find_window(label)) {
+      window->eval_script(script);
+    }
+  });
+}
+
+void App::serve_web_content(WebContentHandlers handlers) {
+  if (window_count() > 0) {
+    panic("web content must be served before the first window is created");
+  }
+  web_content_ = std::move(handlers);
+}
+
+void App::add_window_event_listener(WindowEventListener listener) {
+  listeners_.push_back(std::move(listener));
+}
+
 void App::run_exit_hooks() {
   for (const ExitHook& hook : std::exchange(exit_hooks_, {})) {
     hook(*this);

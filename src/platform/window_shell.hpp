@@ -22,19 +22,76 @@
 #include "platform/panic.hpp"
 #include "platform/result.hpp"
 #include "platform/type_name.hpp"
+#include "platform/web_content.hpp"
 
 namespace parvane::platform {
 
 class App;
 
 enum class WindowEventKind {
+  // The window and its web view exist; delivered once each, right after creation.
+  created,
+  webview_created,
+  // The inner size or the outer position changed (physical pixels).
+  resized,
+  moved,
+  focused,
+  blurred,
+  theme_changed,
   // The user or the system asked the window to close; delivered before it is destroyed.
   close_requested,
   destroyed,
 };
 
+struct PhysicalSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct PhysicalPosition {
+  int x = 0;
+  int y = 0;
+};
+
 struct WindowEvent {
   WindowEventKind kind;
+  PhysicalSize size{};          // resized
+  PhysicalPosition position{};  // moved
+  std::string theme{};          // theme_changed: "light" or "dark"
+};
+
+struct Monitor {
+  std::string name;  // empty when the system does not say
+  PhysicalPosition position;
+  PhysicalSize size;
+  PhysicalPosition work_area_position;
+  PhysicalSize work_area_size;
+  double scale_factor = 1;
+};
+
+// A window as it is now. Positions are in the desktop's physical pixels; "inner" is the web
+// view's area, "outer" the window with its frame.
+struct WindowStatus {
+  std::string title;
+  PhysicalPosition inner_position;
+  PhysicalPosition outer_position;
+  PhysicalSize inner_size;
+  PhysicalSize outer_size;
+  double scale_factor = 1;
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool focused = false;
+  bool visible = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool always_on_top = false;
+  bool enabled = true;
+  bool closable = true;
+  bool minimizable = true;
+  bool maximizable = true;
+  std::string theme;               // "light" or "dark"
+  std::optional<Monitor> monitor;  // the one that shows most of the window
 };
 
 struct WindowOptions {
@@ -60,6 +117,15 @@ class Window {
   // Destroys the window at once, without a close request: its page is gone when this returns.
   // Listeners still hear that it was destroyed.
   virtual void destroy() = 0;
+  virtual WindowStatus status() const = 0;
+  // The address of the document in its web view.
+  virtual std::string url() const = 0;
+  // Evaluates `script` in the web view's top-level frame; the result is dropped. Main thread;
+  // evaluations run in the order they were asked for.
+  virtual void eval_script(const std::string& script) = 0;
+  virtual void toggle_maximize() = 0;
+  // Opens the web inspector, or closes it when it is open.
+  virtual void toggle_devtools() = 0;
 };
 
 class Plugin {
@@ -141,6 +207,23 @@ class App {
   virtual void restart() = 0;
   // Runs `task` on the main thread, from any thread.
   virtual void dispatch(std::function<void()> task) = 0;
+  virtual std::vector<Monitor> monitors() const = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() const = 0;
+
+  // The open window labelled `label`, or null. Main thread.
+  Window* find_window(std::string_view label) const;
+  // Evaluates `script` in the web view labelled `label`, after every script asked for earlier;
+  // nothing happens when it has gone. Any thread.
+  void eval_in_page(std::string_view label, std::string script);
+
+  // For plug-ins while the application is built, before any window exists: the schemes,
+  // message handler and scripts of every web view.
+  void serve_web_content(WebContentHandlers handlers);
+  const WebContentHandlers& web_content() const { return web_content_; }
+  // For plug-ins while the application is built: one more window-event listener, after those
+  // the builder was given.
+  void add_window_event_listener(WindowEventListener listener);
 
   // Asks the application to end as a user closing it would: every window gets a close request,
   // and with no window open the loop ends with 0. Any thread; the system's polite termination
@@ -167,6 +250,7 @@ class App {
   StateRegistry states_;
   std::vector<WindowEventListener> listeners_;
   std::vector<ExitHook> exit_hooks_;
+  WebContentHandlers web_content_;
   std::atomic<bool> quit_requested_{false};
 };
 

@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "appdef/embedded_asset_table.hpp"
+#include "appdef/permission_set.hpp"
+#include "appdef/platform_descriptor.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/bridge_plugin.hpp"
 #include "platform/os.hpp"
 #include "shell/crash_hook.hpp"
 #include "shell/server_state.hpp"
@@ -37,6 +42,19 @@ AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
   return std::move(*definition);
 }
 
+// The bridge with the shipped permission set and a fresh invoke key. Without a key no call
+// could be told from a sub-frame's, so a system that gives no random bytes ends the start.
+bridge::BridgeSettings bridge_settings() {
+  Result<bridge::InvokeKey> key = bridge::InvokeKey::generate();
+  if (!key) {
+    panic("failed to generate the bridge's invoke key: " + key.error().full_text());
+  }
+  return {.permissions = appdef::shipped_permission_set(),
+          .platform = appdef::this_platform(),
+          .invoke_key = std::move(key).value(),
+          .error_output = nullptr};
+}
+
 // However the loop ended, the server and the instance lock go before a successor can start.
 void release_on_exit(platform::App& app) {
   stop_server(app.state<ServerState>());
@@ -49,7 +67,10 @@ void run_shell(const ShellParts& parts) {
   install_crash_hook();
   try {
     platform::AppBuilder builder;
-    builder.plugin(update::make_process_plugin())
+    // The bridge first: the plug-ins after it add their commands to it.
+    builder.manage<bridge::Bridge>(bridge_settings())
+        .plugin(bridge::make_bridge_plugin(appdef::AssetTable::shipped()))
+        .plugin(update::make_process_plugin())
         .plugin(update::make_updater_plugin())
         .manage<ServerState>()
         .manage<InstanceState>()

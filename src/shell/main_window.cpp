@@ -1,5 +1,7 @@
 #include "shell/main_window.hpp"
 
+#include "bridge/injected_scripts.hpp"
+
 namespace parvane::shell {
 
 std::string server_url(std::uint16_t port) {
@@ -10,7 +12,8 @@ platform::WindowOptions main_window_options(const std::string& url) {
   return {
       .label = kMainWindowLabel,
       .url = url,
-      .initialization_script = std::string(kDesktopFlagScript),
+      // Tells the web application that it runs inside the desktop shell, before its own scripts.
+      .initialization_script = bridge::desktop_marker_script(),
       .title = "Parvane",
       .inner_width = 1280,
       .inner_height = 820,

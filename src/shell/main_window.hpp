@@ -11,10 +11,6 @@ namespace parvane::shell {
 // The permission set is bound to this label.
 inline constexpr const char* kMainWindowLabel = "main";
 
-// Tells the web application that it runs inside the desktop shell, before its own scripts.
-inline constexpr std::string_view kDesktopFlagScript =
-    "window.parvane = window.parvane || {}; window.parvane.desktop = true;";
-
 // The address of the local server, as the main window opens it.
 std::string server_url(std::uint16_t port);
 

@@ -21,7 +21,14 @@ namespace parvane::platform::gtk {
 AppWindow::AppWindow(GlibApp& app, std::string label) : app_(app), label_(std::move(label)) {}
 
 void AppWindow::open(WebViewModule& module, const WindowOptions& options) {
-  window_ = module.create_window(options, *this);
+  std::vector<std::string> scripts;
+  if (app_.web_content().scripts) {
+    scripts = app_.web_content().scripts(label_, label_);
+  }
+  if (!options.initialization_script.empty()) {
+    scripts.push_back(options.initialization_script);
+  }
+  window_ = module.create_window(options, scripts, *this);
 }
 
 App& AppWindow::app() {
@@ -38,6 +45,56 @@ void AppWindow::present() {
 
 void AppWindow::destroy() {
   window_->destroy();
+}
+
+WindowStatus AppWindow::status() const {
+  return window_->status();
+}
+
+std::string AppWindow::url() const {
+  return window_->url();
+}
+
+void AppWindow::eval_script(const std::string& script) {
+  window_->eval_script(script);
+}
+
+void AppWindow::toggle_maximize() {
+  window_->toggle_maximize();
+}
+
+void AppWindow::toggle_devtools() {
+  window_->toggle_devtools();
+}
+
+// Each window has one web view, labelled like the window.
+PageSender AppWindow::sender() const {
+  return {.window_label = label_, .webview_label = label_, .webview_url = window_->url()};
+}
+
+void AppWindow::changed(const WindowEvent& event) noexcept {
+  guard_callback(app_.event_loop(), [&] { app_.window_changed(*this, event); });
+}
+
+void AppWindow::scheme_request(WebRequest request, WebResponder responder) noexcept {
+  guard_callback(app_.event_loop(), [&] {
+    request.sender = sender();
+    const std::string_view url = request.url;
+    const auto handler = app_.web_content().schemes.find(url.substr(0, url.find(':')));
+    if (handler == app_.web_content().schemes.end()) {
+      std::move(responder).respond({.status = 404});
+      return;
+    }
+    handler->second(std::move(request), std::move(responder));
+  });
+}
+
+void AppWindow::script_message(std::string text) noexcept {
+  guard_callback(app_.event_loop(), [&] {
+    if (app_.web_content().on_message) {
+      app_.web_content().on_message({.text = std::move(text), .sender = sender()});
+    }
+  });
 }
 
 void AppWindow::close_requested() noexcept {
@@ -114,6 +171,8 @@ Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   window->open(*module_, options);
   Window* created = window.get();
   windows_.emplace(options.label, std::move(window));
+  emit_window_event(*created, {WindowEventKind::created});
+  emit_window_event(*created, {WindowEventKind::webview_created});
   return created;
 }
 
@@ -144,9 +203,28 @@ void GlibApp::window_close_requested(AppWindow& window) {
   emit_window_event(window, {WindowEventKind::close_requested});
 }
 
+std::vector<Monitor> GlibApp::monitors() const {
+  return module_ != nullptr ? module_->monitors() : std::vector<Monitor>{};
+}
+
+std::optional<Monitor> GlibApp::primary_monitor() const {
+  return module_ != nullptr ? module_->primary_monitor() : std::nullopt;
+}
+
+std::optional<PhysicalPosition> GlibApp::cursor_position() const {
+  return module_ != nullptr ? module_->cursor_position() : std::nullopt;
+}
+
+void GlibApp::window_changed(AppWindow& window, const WindowEvent& event) {
+  emit_window_event(window, event);
+}
+
 void GlibApp::window_destroyed(AppWindow& window) {
   // Owned here until the listeners are done with it, fatal errors included.
   auto forgotten = windows_.extract(window.label());
+  if (web_content().on_webview_destroyed) {
+    web_content().on_webview_destroyed(window.label());
+  }
   emit_window_event(window, {WindowEventKind::destroyed});
   if (windows_.empty()) {
     loop_.stop(0);
@@ -159,7 +237,11 @@ Result<void> GlibApp::web_context() {
     if (!app_data) {
       return app_data.error();
     }
-    module_->start_web_context(app_data.value());
+    std::vector<std::string> schemes;
+    for (const auto& [scheme, handler] : web_content().schemes) {
+      schemes.push_back(scheme);
+    }
+    module_->start_web_context(app_data.value(), schemes);
     web_context_started_ = true;
   }
   return {};

@@ -33,10 +33,19 @@ class AppWindow final : public Window, private WindowHost {
   void request_close() override;
   void present() override;
   void destroy() override;
+  WindowStatus status() const override;
+  std::string url() const override;
+  void eval_script(const std::string& script) override;
+  void toggle_maximize() override;
+  void toggle_devtools() override;
 
  private:
   void close_requested() noexcept override;
   void destroyed() noexcept override;
+  void changed(const WindowEvent& event) noexcept override;
+  void scheme_request(WebRequest request, WebResponder responder) noexcept override;
+  void script_message(std::string text) noexcept override;
+  PageSender sender() const;
 
   GlibApp& app_;
   std::string label_;
@@ -57,10 +66,14 @@ class GlibApp final : public BackendApp {
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;
+  std::vector<Monitor> monitors() const override;
+  std::optional<Monitor> primary_monitor() const override;
+  std::optional<PhysicalPosition> cursor_position() const override;
 
   // For the windows.
   EventLoop& event_loop() { return loop_; }
   void window_close_requested(AppWindow& window);
+  void window_changed(AppWindow& window, const WindowEvent& event);
   // Forgets `window` (destroying it) after its listeners have heard of it.
   void window_destroyed(AppWindow& window);
 

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/app_definition.hpp"
 #include "platform/result.hpp"
@@ -21,7 +24,7 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 2;
+inline constexpr std::uint32_t kWebViewModuleVersion = 3;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -34,6 +37,13 @@ class WindowHost {
   virtual void close_requested() noexcept = 0;
   // The window is gone. The host may delete the WebViewWindow from inside this call.
   virtual void destroyed() noexcept = 0;
+  // Size, position, focus or theme changed; any kind but the close request and destruction.
+  virtual void changed(const WindowEvent& event) noexcept = 0;
+  // A request on one of the web context's schemes from this window's web view; `request`
+  // carries no sender yet. The responder may answer later, from any thread.
+  virtual void scheme_request(WebRequest request, WebResponder responder) noexcept = 0;
+  // A string the top-level document posted with window.ipc.postMessage.
+  virtual void script_message(std::string text) noexcept = 0;
 
  protected:
   ~WindowHost() = default;
@@ -50,6 +60,11 @@ class WebViewWindow {
   virtual void present() = 0;
   // Destroys the window now, without a close request; the host still hears destroyed().
   virtual void destroy() = 0;
+  virtual WindowStatus status() const = 0;
+  virtual std::string url() const = 0;
+  virtual void eval_script(const std::string& script) = 0;
+  virtual void toggle_maximize() = 0;
+  virtual void toggle_devtools() = 0;
 };
 
 // The module's state: GTK, then the one web context. Main thread only. Lives as long as the
@@ -58,13 +73,19 @@ class WebViewModule {
  public:
   // Initialises GTK and makes `default_icon` the icon of every window that sets none.
   virtual Result<void> start_window_system(const RgbaImage& default_icon) = 0;
-  // Creates the web context, with its data and cache folders under `app_data_dir`, if there is
-  // none yet. Needs the window system.
-  virtual void start_web_context(const std::filesystem::path& app_data_dir) = 0;
-  // Shows a window and starts loading options.url. Needs the web context; `host` must outlive
-  // the window.
+  // Creates the web context, with its data and cache folders under `app_data_dir` and the
+  // custom `schemes` served to its web views, if there is none yet. Needs the window system.
+  virtual void start_web_context(const std::filesystem::path& app_data_dir,
+                                 const std::vector<std::string>& schemes) = 0;
+  // Shows a window and starts loading options.url. Its top-level frame runs `scripts` at the
+  // start of every document, in order, after the module's own script that gives the page
+  // window.ipc.postMessage. Needs the web context; `host` must outlive the window.
   virtual std::unique_ptr<WebViewWindow> create_window(const WindowOptions& options,
+                                                       const std::vector<std::string>& scripts,
                                                        WindowHost& host) = 0;
+  virtual std::vector<Monitor> monitors() const = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() const = 0;
 
  protected:
   ~WebViewModule() = default;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/injected_scripts.hpp"
 #include "platform/window_shell.hpp"
 
 namespace {
@@ -28,9 +29,6 @@ using parvane::platform::Window;
 using parvane::platform::WindowEvent;
 using parvane::platform::WindowEventKind;
 using parvane::platform::WindowOptions;
-
-constexpr const char* kInitializationScript =
-    "window.parvane = window.parvane || {}; window.parvane.desktop = true;";
 
 void append_line(const char* variable, const std::string& line) {
   const char* path = std::getenv(variable);
@@ -66,7 +64,11 @@ void record_setup(App& app) {
   record("setup windows=" + std::to_string(app.window_count()));
 }
 
+// The close request and the end of a window; size, position and focus changes are not recorded.
 void record_event(Window& window, const WindowEvent& event) {
+  if (event.kind != WindowEventKind::close_requested && event.kind != WindowEventKind::destroyed) {
+    return;
+  }
   const char* kind =
       event.kind == WindowEventKind::close_requested ? "close_requested" : "destroyed";
   record(std::string(kind) + " " + window.label() +
@@ -81,7 +83,7 @@ Result<void> open_windows(App& app, const std::string& url, int width, int heigh
     Result<Window*> created = app.create_window({
         .label = window.substr(0, equals),
         .url = url,
-        .initialization_script = kInitializationScript,
+        .initialization_script = parvane::bridge::desktop_marker_script(),
         .title = window.substr(equals + 1),
         .inner_width = width,
         .inner_height = height,

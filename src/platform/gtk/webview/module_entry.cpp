@@ -8,8 +8,10 @@
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
 #include "platform/gtk/webview/default_window_icon.hpp"
+#include "platform/gtk/webview/scheme_transport.hpp"
 #include "platform/gtk/webview/shell_window.hpp"
 #include "platform/gtk/webview/web_context.hpp"
+#include "platform/gtk/webview/window_status.hpp"
 
 namespace parvane::platform::gtk {
 namespace {
@@ -23,16 +25,23 @@ class GtkWebViewModule final : public WebViewModule {
     return set_default_window_icon(default_icon);
   }
 
-  void start_web_context(const std::filesystem::path& app_data_dir) override {
+  void start_web_context(const std::filesystem::path& app_data_dir,
+                         const std::vector<std::string>& schemes) override {
     if (!web_context_) {
       web_context_ = create_web_context(app_data_dir);
+      register_schemes(web_context_.get(), schemes);
     }
   }
 
   std::unique_ptr<WebViewWindow> create_window(const WindowOptions& options,
+                                               const std::vector<std::string>& scripts,
                                                WindowHost& host) override {
-    return std::make_unique<ShellWindow>(host, web_context_.get(), options);
+    return std::make_unique<ShellWindow>(host, web_context_.get(), options, scripts);
   }
+
+  std::vector<Monitor> monitors() const override { return all_monitors(); }
+  std::optional<Monitor> primary_monitor() const override { return primary_display_monitor(); }
+  std::optional<PhysicalPosition> cursor_position() const override { return pointer_position(); }
 
  private:
   GObjectRef<WebKitWebContext> web_context_;

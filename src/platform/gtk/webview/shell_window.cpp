@@ -1,28 +1,50 @@
 #include "platform/gtk/webview/shell_window.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/webview/module_scripts.hpp"
+#include "platform/gtk/webview/window_status.hpp"
+
 namespace parvane::platform::gtk {
 namespace {
 
-GObjectRef<WebKitUserContentManager> content_manager_with(
-    const std::string& initialization_script) {
+// The name of WebKit's script message handler; pages reach it as window.ipc.postMessage.
+constexpr const char* kMessageHandler = "ipc";
+// Where a web view keeps a pointer to its shell window.
+constexpr const char* kShellWindowKey = "parvane-shell-window";
+
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
+  const auto script = GRef<WebKitUserScript, webkit_user_script_unref>::adopt(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
+}
+
+GObjectRef<WebKitUserContentManager> content_manager_with(const std::vector<std::string>& scripts) {
   auto manager = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  if (!initialization_script.empty()) {
-    const auto script = GRef<WebKitUserScript, webkit_user_script_unref>::adopt(
-        webkit_user_script_new(initialization_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-    webkit_user_content_manager_add_script(manager.get(), script.get());
+  webkit_user_content_manager_register_script_message_handler(manager.get(), kMessageHandler);
+  // The channel first: the scripts after it may take hold of it before the page can.
+  add_top_frame_script(manager.get(), std::string(scripts::ipc_channel) + "(" +
+                                          nlohmann::json(kMessageHandler).dump() + ");");
+  for (const std::string& script : scripts) {
+    add_top_frame_script(manager.get(), script);
   }
   return manager;
 }
 
 }  // namespace
 
-ShellWindow::ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options)
-    : host_(host), content_manager_(content_manager_with(options.initialization_script)) {
+ShellWindow::ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options,
+                         const std::vector<std::string>& scripts)
+    : host_(host), content_manager_(content_manager_with(scripts)) {
+  g_signal_connect(content_manager_.get(),
+                   (std::string("script-message-received::") + kMessageHandler).c_str(),
+                   G_CALLBACK(on_script_message), this);
   // Both must be set at construction: a web view cannot change its context or content manager.
   web_view_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content_manager_.get(), nullptr));
+  g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
   // The web view is the only child, so the default size is the client area's size.
@@ -30,16 +52,34 @@ ShellWindow::ShellWindow(WindowHost& host, WebKitWebContext* context, const Wind
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  settings_ = gtk_settings_get_default();
+  last_theme_ = current_theme();
+  g_signal_connect(settings_, "notify::gtk-application-prefer-dark-theme",
+                   G_CALLBACK(on_theme_setting), this);
+  g_signal_connect(settings_, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting), this);
   webkit_web_view_load_uri(web_view_, options.url.c_str());
   gtk_widget_show_all(window_);
 }
 
 ShellWindow::~ShellWindow() {
+  g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
+  forget_settings();
   if (window_ != nullptr) {
     // Torn down with the application rather than closed: nobody is left to hear its events.
+    g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
   }
+}
+
+ShellWindow* ShellWindow::of(WebKitWebView* web_view) {
+  if (web_view == nullptr) {
+    return nullptr;
+  }
+  return static_cast<ShellWindow*>(g_object_get_data(G_OBJECT(web_view), kShellWindowKey));
 }
 
 void ShellWindow::request_close() {
@@ -63,6 +103,69 @@ void ShellWindow::destroy() {
   }
 }
 
+WindowStatus ShellWindow::status() const {
+  if (window_ == nullptr) {
+    return {};
+  }
+  return window_status(window_, GTK_WIDGET(web_view_));
+}
+
+std::string ShellWindow::url() const {
+  const char* uri = web_view_ != nullptr ? webkit_web_view_get_uri(web_view_) : nullptr;
+  return uri != nullptr ? uri : "";
+}
+
+void ShellWindow::eval_script(const std::string& script) {
+  if (web_view_ != nullptr) {
+    webkit_web_view_evaluate_javascript(web_view_, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+}
+
+void ShellWindow::toggle_maximize() {
+  if (window_ == nullptr) {
+    return;
+  }
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+void ShellWindow::toggle_devtools() {
+  if (web_view_ == nullptr) {
+    return;
+  }
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+  if (inspector_open_) {
+    webkit_web_inspector_close(inspector);
+    inspector_open_ = false;
+    return;
+  }
+  // Off until asked for: the inspector's context menu entry stays hidden otherwise.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_), TRUE);
+  g_signal_handlers_disconnect_by_data(inspector, this);
+  g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
+                     static_cast<ShellWindow*>(self)->inspector_open_ = false;
+                   }),
+                   this);
+  webkit_web_inspector_show(inspector);
+  inspector_open_ = true;
+}
+
+void ShellWindow::scheme_request(WebRequest request, WebResponder responder) {
+  host_.scheme_request(std::move(request), std::move(responder));
+}
+
+void ShellWindow::forget_settings() {
+  if (settings_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(settings_, this);
+    settings_ = nullptr;
+  }
+}
+
 gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<ShellWindow*>(self)->host_.close_requested();
   // The request goes ahead as it came: listeners are told, never asked.
@@ -71,10 +174,60 @@ gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 
 void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<ShellWindow*>(self);
+  g_object_set_data(G_OBJECT(window.web_view_), kShellWindowKey, nullptr);
+  g_signal_handlers_disconnect_by_data(window.content_manager_.get(), &window);
+  window.forget_settings();
   window.window_ = nullptr;
   window.web_view_ = nullptr;
   // `window` may be gone once the host has heard of it.
   window.host_.destroyed();
+}
+
+gboolean ShellWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
+  auto& window = *static_cast<ShellWindow*>(self);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  const PhysicalSize size{event->width * scale, event->height * scale};
+  const PhysicalPosition position{event->x * scale, event->y * scale};
+  if (size.width != window.last_size_.width || size.height != window.last_size_.height) {
+    window.last_size_ = size;
+    window.host_.changed({.kind = WindowEventKind::resized, .size = size});
+  }
+  if (position.x != window.last_position_.x || position.y != window.last_position_.y) {
+    window.last_position_ = position;
+    window.host_.changed({.kind = WindowEventKind::moved, .position = position});
+  }
+  return FALSE;
+}
+
+gboolean ShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<ShellWindow*>(self)->host_.changed({.kind = WindowEventKind::focused});
+  return FALSE;
+}
+
+gboolean ShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<ShellWindow*>(self)->host_.changed({.kind = WindowEventKind::blurred});
+  return FALSE;
+}
+
+void ShellWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
+  auto& window = *static_cast<ShellWindow*>(self);
+  std::string theme = current_theme();
+  if (theme != window.last_theme_) {
+    window.last_theme_ = theme;
+    window.host_.changed({.kind = WindowEventKind::theme_changed, .theme = std::move(theme)});
+  }
+}
+
+void ShellWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                                    gpointer self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_string(value)) {
+    return;  // the channel carries text only
+  }
+  gchar* text = jsc_value_to_string(value);
+  std::string copy = text != nullptr ? text : "";
+  g_free(text);
+  static_cast<ShellWindow*>(self)->host_.script_message(std::move(copy));
 }
 
 }  // namespace parvane::platform::gtk

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
 #include "platform/window_shell.hpp"
@@ -12,26 +15,49 @@ namespace parvane::platform::gtk {
 // A top-level GTK window whose only child is a web view.
 class ShellWindow final : public WebViewWindow {
  public:
-  // Shows the window and starts loading options.url.
-  ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options);
+  // Shows the window and starts loading options.url; the top-level frame runs `scripts` at the
+  // start of every document.
+  ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options,
+              const std::vector<std::string>& scripts);
   ~ShellWindow() override;
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
 
+  // The shell window that shows `web_view`, or null.
+  static ShellWindow* of(WebKitWebView* web_view);
+
   void request_close() override;
   void present() override;
   void destroy() override;
+  WindowStatus status() const override;
+  std::string url() const override;
+  void eval_script(const std::string& script) override;
+  void toggle_maximize() override;
+  void toggle_devtools() override;
+
+  void scheme_request(WebRequest request, WebResponder responder);
 
  private:
   static gboolean on_delete_event(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_focus_out(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_theme_setting(GObject* settings, GParamSpec* property, gpointer self);
+  static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
+                                gpointer self);
+  void forget_settings();
 
   WindowHost& host_;
-  // Script message handlers will be registered on it.
   GObjectRef<WebKitUserContentManager> content_manager_;
   // GTK owns top-level windows until they are destroyed; null from then on.
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;  // owned by window_
+  GtkSettings* settings_ = nullptr;    // GTK's, watched for theme changes while window_ lives
+  PhysicalSize last_size_{-1, -1};
+  PhysicalPosition last_position_{-1, -1};
+  std::string last_theme_;
+  bool inspector_open_ = false;
 };
 
 }  // namespace parvane::platform::gtk

@@ -1,9 +1,9 @@
-#include "appdef/http_response.hpp"
+#include "platform/http_response.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-namespace parvane::appdef {
+namespace parvane::platform {
 
 bool header_name_equals(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -21,4 +21,4 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
   return std::nullopt;
 }
 
-}  // namespace parvane::appdef
+}  // namespace parvane::platform

@@ -1,0 +1,124 @@
+#include "bridge/bridge_plugin.hpp"
+
+#include <map>
+#include <string>
+
+#include "appdef/app_origin_response.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/injected_scripts.hpp"
+#include "bridge/plugins/builtin_plugins.hpp"
+#include "bridge/plugins/window_plugins.hpp"
+#include "platform/os.hpp"
+
+namespace parvane::bridge {
+namespace {
+
+// Script evaluation through the application's windows.
+class AppPages final : public PageHost {
+ public:
+  explicit AppPages(platform::App& app) : app_(app) {}
+  void eval_in_page(std::string_view webview_label, std::string script) override {
+    app_.eval_in_page(webview_label, std::move(script));
+  }
+  bool webview_exists(std::string_view webview_label) const override {
+    return app_.find_window(webview_label) != nullptr;
+  }
+
+ private:
+  platform::App& app_;
+};
+
+// The folders that path.resolve_directory knows by name.
+std::map<std::string, std::string> base_directories(const platform::App& app) {
+  std::map<std::string, std::string> folders;
+  if (Result<std::filesystem::path> data = app.app_data_dir()) {
+    folders["AppData"] = os::path_to_text(*data);
+  }
+  if (std::optional<std::filesystem::path> resources = app.resource_dir()) {
+    folders["Resource"] = os::path_to_text(*resources);
+  }
+  if (std::optional<std::filesystem::path> local = os::local_data_dir()) {
+    folders["AppLocalData"] = os::path_to_text(*local / app.definition().identifier);
+  }
+  std::error_code error;
+  folders["Temp"] = os::path_to_text(std::filesystem::temp_directory_path(error));
+  return folders;
+}
+
+std::string current_folder() {
+  std::error_code error;
+  return os::path_to_text(std::filesystem::current_path(error));
+}
+
+class BridgePlugin final : public platform::Plugin {
+ public:
+  explicit BridgePlugin(appdef::AssetTable assets) : assets_(assets) {}
+
+  std::string name() const override { return "bridge"; }
+
+  Result<void> initialize(platform::App& app, const nlohmann::ordered_json&) override {
+    Bridge& bridge = app.state<Bridge>();
+    bridge.connect_pages(std::make_shared<AppPages>(app));
+    const AppDefinition& definition = app.definition();
+    add_app_commands(bridge, {.name = definition.product_name,
+                              .version = definition.version,
+                              .identifier = definition.identifier,
+                              .bundle_type = std::nullopt});
+    add_event_commands(bridge);
+    add_resources_commands(bridge);
+    add_path_commands(bridge, base_directories(app), current_folder());
+    add_channel_commands(bridge);
+    add_window_commands(bridge, app);
+    add_webview_commands(bridge, app);
+
+    app.add_window_event_listener(
+        [&bridge](platform::Window& window, const platform::WindowEvent& event) {
+          if (std::optional<WindowLifecycleEvent> lifecycle = window_lifecycle_event(event)) {
+            (void)bridge.services().events.emit_event_to(
+                {.kind = EventTarget::Kind::window, .label = window.label()}, lifecycle->name,
+                lifecycle->payload);
+          }
+        });
+
+    const appdef::PlatformDescriptor& platform = bridge.platform();
+    const bool freeze_prototype = definition.security.freeze_prototype;
+    platform::WebContentHandlers content;
+    content.schemes.emplace(std::string(appdef::kAppOriginScheme),
+                            [assets = assets_, &platform](platform::WebRequest request,
+                                                          platform::WebResponder responder) {
+                              std::move(responder).respond(
+                                  appdef::answer_app_origin_request(assets, platform, request.url));
+                            });
+    content.schemes.emplace(
+        std::string(appdef::kCommandScheme),
+        [&bridge](platform::WebRequest request, platform::WebResponder responder) {
+          bridge.serve_bridge_request(std::move(request), std::move(responder));
+        });
+    content.on_message = [&bridge](platform::WebMessage message) {
+      bridge.handle_bridge_message(std::move(message));
+    };
+    content.scripts = [&bridge, &platform, freeze_prototype](std::string_view window_label,
+                                                             std::string_view webview_label) {
+      return injected_scripts({.invoke_key = bridge.invoke_key(),
+                               .platform = platform,
+                               .freeze_prototype = freeze_prototype},
+                              window_label, webview_label);
+    };
+    content.on_webview_destroyed = [&bridge](std::string_view label) {
+      bridge.webview_destroyed(label);
+    };
+    app.serve_web_content(std::move(content));
+    return {};
+  }
+
+ private:
+  appdef::AssetTable assets_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Plugin> make_bridge_plugin(appdef::AssetTable assets) {
+  return std::make_unique<BridgePlugin>(assets);
+}
+
+}  // namespace parvane::bridge

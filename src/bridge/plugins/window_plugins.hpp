@@ -1,0 +1,22 @@
+#pragma once
+
+// The window and web-view commands, answered from the application's real windows, and the
+// window-lifecycle events. They use only the window shell's interface, so every backend shares
+// them.
+
+#include "bridge/bridge.hpp"
+#include "platform/window_shell.hpp"
+
+namespace parvane::bridge {
+
+void add_window_commands(Bridge& bridge, platform::App& app);
+void add_webview_commands(Bridge& bridge, platform::App& app);
+
+// The event name and payload a page hears for `event`, or nothing for kinds pages do not hear.
+struct WindowLifecycleEvent {
+  std::string name;  // the window-event prefix + "resize", "move", ...
+  Json payload;
+};
+std::optional<WindowLifecycleEvent> window_lifecycle_event(const platform::WindowEvent& event);
+
+}  // namespace parvane::bridge

@@ -1,0 +1,1 @@
+window.parvane = window.parvane || {}; window.parvane.desktop = true;

@@ -1,0 +1,22 @@
+#include "platform/web_content.hpp"
+
+namespace parvane::platform {
+
+std::optional<std::string_view> WebRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (header_name_equals(key, name)) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+void WebResponder::respond(HttpResponse response) && {
+  Sink sink = std::move(sink_);
+  sink_ = nullptr;
+  if (sink) {
+    sink(std::move(response));
+  }
+}
+
+}  // namespace parvane::platform
