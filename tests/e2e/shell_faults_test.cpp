@@ -93,6 +93,8 @@ struct KeyPathCase {
   std::string name;
   std::function<void(const fs::path&)> make;
   std::string error;  // the message after the key file's path
+
+  friend void PrintTo(const KeyPathCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnreadableKeyPath : public InstalledShellTest,

@@ -200,6 +200,8 @@ struct UnreadableKeyCase {
   std::string name;
   std::function<void(const fs::path&)> make;
   std::string reason;
+
+  friend void PrintTo(const UnreadableKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnreadableKeyFile : public ::testing::TestWithParam<UnreadableKeyCase> {};
