@@ -152,8 +152,10 @@ Result<void> GlibApp::window_system() {
 
 void GlibApp::prepare_windows() {
   if (window_system()) {
-    // The web context starts WebKit's network process; its failure is create_window's to report.
-    (void)web_context();
+    // Its failure is create_window's to report.
+    if (web_context()) {
+      module_->prepare_web_view();
+    }
   }
 }
 

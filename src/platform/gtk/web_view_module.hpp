@@ -24,7 +24,7 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 3;
+inline constexpr std::uint32_t kWebViewModuleVersion = 4;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -77,6 +77,10 @@ class WebViewModule {
   // custom `schemes` served to its web views, if there is none yet. Needs the window system.
   virtual void start_web_context(const std::filesystem::path& app_data_dir,
                                  const std::vector<std::string>& schemes) = 0;
+  // Starts the processes of a web view ahead of the first window, while the caller waits for
+  // something else (the server): a web view outside any window, on an empty page, which the next
+  // create_window takes. Needs the web context; a second call does nothing.
+  virtual void prepare_web_view() = 0;
   // Shows a window and starts loading options.url. Its top-level frame runs `scripts` at the
   // start of every document, in order, after the module's own script that gives the page
   // window.ipc.postMessage. Needs the web context; `host` must outlive the window.

@@ -4,12 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
 #include "platform/gtk/webview/default_window_icon.hpp"
 #include "platform/gtk/webview/scheme_transport.hpp"
 #include "platform/gtk/webview/shell_window.hpp"
+#include "platform/gtk/webview/spare_web_view.hpp"
 #include "platform/gtk/webview/web_context.hpp"
 #include "platform/gtk/webview/window_status.hpp"
 
@@ -33,10 +35,18 @@ class GtkWebViewModule final : public WebViewModule {
     }
   }
 
+  void prepare_web_view() override {
+    if (!spare_) {
+      spare_ = prepare_spare_web_view(web_context_.get());
+    }
+  }
+
   std::unique_ptr<WebViewWindow> create_window(const WindowOptions& options,
                                                const std::vector<std::string>& scripts,
                                                WindowHost& host) override {
-    return std::make_unique<ShellWindow>(host, web_context_.get(), options, scripts);
+    SpareWebView spare = spare_ ? std::move(*spare_) : new_web_view(web_context_.get());
+    spare_.reset();
+    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts);
   }
 
   std::vector<Monitor> monitors() const override { return all_monitors(); }
@@ -45,6 +55,7 @@ class GtkWebViewModule final : public WebViewModule {
 
  private:
   GObjectRef<WebKitWebContext> web_context_;
+  std::optional<SpareWebView> spare_;
 };
 
 }  // namespace

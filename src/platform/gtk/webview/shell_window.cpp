@@ -20,8 +20,9 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
-GObjectRef<WebKitUserContentManager> content_manager_with(const std::vector<std::string>& scripts) {
-  auto manager = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+// Scripts added now apply from the next document on: the window's first load comes after.
+GObjectRef<WebKitUserContentManager> with_scripts(GObjectRef<WebKitUserContentManager> manager,
+                                                  const std::vector<std::string>& scripts) {
   webkit_user_content_manager_register_script_message_handler(manager.get(), kMessageHandler);
   // The channel first: the scripts after it may take hold of it before the page can.
   add_top_frame_script(manager.get(), std::string(scripts::ipc_channel) + "(" +
@@ -34,21 +35,19 @@ GObjectRef<WebKitUserContentManager> content_manager_with(const std::vector<std:
 
 }  // namespace
 
-ShellWindow::ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options,
+ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
                          const std::vector<std::string>& scripts)
-    : host_(host), content_manager_(content_manager_with(scripts)) {
+    : host_(host), content_manager_(with_scripts(std::move(web_view.content_manager), scripts)) {
   g_signal_connect(content_manager_.get(),
                    (std::string("script-message-received::") + kMessageHandler).c_str(),
                    G_CALLBACK(on_script_message), this);
-  // Both must be set at construction: a web view cannot change its context or content manager.
-  web_view_ =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                   "user-content-manager", content_manager_.get(), nullptr));
+  web_view_ = web_view.web_view.get();
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
   // The web view is the only child, so the default size is the client area's size.
   gtk_window_set_default_size(GTK_WINDOW(window_), options.inner_width, options.inner_height);
+  // The window holds the web view from here on; our reference goes when `web_view` does.
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
+#include "platform/gtk/webview/spare_web_view.hpp"
 #include "platform/window_shell.hpp"
 
 namespace parvane::platform::gtk {
@@ -17,7 +18,7 @@ class ShellWindow final : public WebViewWindow {
  public:
   // Shows the window and starts loading options.url; the top-level frame runs `scripts` at the
   // start of every document.
-  ShellWindow(WindowHost& host, WebKitWebContext* context, const WindowOptions& options,
+  ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
               const std::vector<std::string>& scripts);
   ~ShellWindow() override;
   ShellWindow(const ShellWindow&) = delete;
@@ -52,7 +53,7 @@ class ShellWindow final : public WebViewWindow {
   GObjectRef<WebKitUserContentManager> content_manager_;
   // GTK owns top-level windows until they are destroyed; null from then on.
   GtkWidget* window_ = nullptr;
-  WebKitWebView* web_view_ = nullptr;  // owned by window_
+  WebKitWebView* web_view_ = nullptr;  // owned by window_ once it is in it
   GtkSettings* settings_ = nullptr;    // GTK's, watched for theme changes while window_ lives
   PhysicalSize last_size_{-1, -1};
   PhysicalPosition last_position_{-1, -1};
