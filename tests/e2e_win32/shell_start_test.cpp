@@ -4,21 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "e2e_win32/shell_fixture.hpp"
 
 namespace parvane::testing {
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The sample's first report: what its process was started with.
 nlohmann::json listening_report(const fs::path& report_file) {

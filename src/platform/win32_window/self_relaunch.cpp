@@ -4,12 +4,11 @@
 // shellapi.h builds on the types of windows.h.
 #include <shellapi.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/os.hpp"
+#include "platform/relaunch_executable.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace parvane::platform::win32 {
@@ -30,21 +29,7 @@ std::vector<std::string> own_arguments() {
 }  // namespace
 
 Result<void> relaunch_self() {
-  Result<std::filesystem::path> executable = os::executable_path();
-  if (!executable) {
-    return executable.error();
-  }
-  std::error_code ignored;
-  Result<os::Process> started = os::spawn_detached({
-      .program = executable.value(),
-      .arguments = own_arguments(),
-      .working_directory = std::filesystem::current_path(ignored),
-      .environment = os::current_environment(),
-  });
-  if (!started) {
-    return started.error();
-  }
-  return {};
+  return relaunch_executable(own_arguments());
 }
 
 }  // namespace parvane::platform::win32
