@@ -116,6 +116,8 @@ server.listen(port, host, () => {
     cwd: process.cwd(),
     argv: process.argv.slice(1),
     env: environmentSeen(),
+    // Names only: on Windows two spellings of one name would both be listed here.
+    envNames: Object.keys(process.env),
   });
   const exitAfter = Number(process.env.WEBAPP_EXIT_AFTER_MS || 0);
   if (exitAfter > 0) {

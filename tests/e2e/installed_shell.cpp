@@ -3,8 +3,6 @@
 #include <sodium.h>
 #include <unistd.h>
 
-#include <sstream>
-
 #include "platform/text.hpp"
 
 namespace parvane::testing {
@@ -16,15 +14,6 @@ fs::path node_path() {
 }
 
 }  // namespace
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string sha256_hex(const std::string& text) {
   std::uint8_t digest[crypto_hash_sha256_BYTES];

@@ -21,7 +21,6 @@ namespace parvane::testing {
 
 using Json = nlohmann::json;
 
-std::vector<std::string> lines_of(const std::string& text);
 std::string sha256_hex(const std::string& text);
 
 class InstalledShellTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace parvane::testing {
 
@@ -25,6 +26,8 @@ class TempDir {
 
 std::string read_text(const fs::path& path);
 void write_text(const fs::path& path, const std::string& content);  // creates parent folders
+// The text split at line feeds, without them.
+std::vector<std::string> lines_of(const std::string& text);
 
 // The folder of the built programs, and the repository's root.
 fs::path bin_dir();

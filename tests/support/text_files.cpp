@@ -22,4 +22,13 @@ void write_text(const fs::path& path, const std::string& content) {
   out << content;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace parvane::testing

@@ -1,17 +1,16 @@
 #pragma once
 
-// The GLib main loop of the backend and its exit code, plus the one boundary every C callback
-// into our code passes through.
+// The GLib main loop of the backend and its exit code. Callbacks into our code pass through
+// guard_callback (platform/loop_guard.hpp).
 
 #include <glib.h>
 
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <utility>
 
 #include "platform/gtk/glib_ref.hpp"
+#include "platform/loop_guard.hpp"
 #include "platform/panic.hpp"
 
 namespace parvane::platform::gtk {
@@ -37,19 +36,5 @@ class EventLoop {
   std::mutex mutex_;
   std::optional<int> exit_code_;
 };
-
-// The boundary between GLib and our code. A fatal error ends the loop with kFatalExitCode (the
-// hook has already run where it was raised). Any other exception is a fault for the terminate
-// handler to report: unwinding through GLib's C frames would be undefined.
-template <class Body>
-void guard_callback(EventLoop& loop, Body&& body) noexcept {
-  try {
-    std::forward<Body>(body)();
-  } catch (const PanicUnwind&) {
-    loop.stop_after_fatal_error();
-  } catch (...) {
-    std::terminate();
-  }
-}
 
 }  // namespace parvane::platform::gtk

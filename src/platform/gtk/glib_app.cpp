@@ -1,7 +1,5 @@
 #include "platform/gtk/glib_app.hpp"
 
-#include <cstdio>
-
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
 
@@ -118,23 +116,10 @@ int GlibApp::run_event_loop(const SetupStep& setup) {
       panic(setup_failure_message(done.error()));
     }
   });
-  int code = loop_.run();
-  // Whatever the hooks stop (the server, a lock) must be gone before a successor starts.
-  try {
-    run_exit_hooks();
-  } catch (const PanicUnwind&) {
-    code = kFatalExitCode;
-  }
+  const int code = loop_.run();
+  // Held while the hooks run too: a restart() that chose the loop's end is seen here.
   const std::lock_guard lock(restart_mutex_);
-  if (restart_requested_ && code != kFatalExitCode) {
-    // A restart that cannot start the new process still ends this one normally.
-    Result<void> relaunched = relaunch_self();
-    if (!relaunched) {
-      std::fprintf(stderr, "restart failed: %s\n", relaunched.error().full_text().c_str());
-    }
-    return 0;
-  }
-  return code;
+  return finish_event_loop(code, restart_requested_, relaunch_self);
 }
 
 Result<void> GlibApp::window_system() {
@@ -163,19 +148,15 @@ Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   if (Result<void> ready = window_system(); !ready) {
     return ready.error();
   }
-  if (windows_.contains(options.label)) {
-    return Error("a window with label `" + options.label + "` already exists");
+  if (Result<void> free = check_label_free(options.label); !free) {
+    return free.error();
   }
   if (Result<void> context = web_context(); !context) {
     return context.error();
   }
   auto window = std::make_unique<AppWindow>(*this, options.label);
   window->open(*module_, options);
-  Window* created = window.get();
-  windows_.emplace(options.label, std::move(window));
-  emit_window_event(*created, {WindowEventKind::created});
-  emit_window_event(*created, {WindowEventKind::webview_created});
-  return created;
+  return &add_window(std::move(window));
 }
 
 void GlibApp::exit(int code) {
@@ -187,14 +168,6 @@ void GlibApp::restart() {
   if (loop_.stop(0)) {
     restart_requested_ = true;
   }
-}
-
-std::vector<Window*> GlibApp::windows() const {
-  std::vector<Window*> open;
-  for (const auto& [label, window] : windows_) {
-    open.push_back(window.get());
-  }
-  return open;
 }
 
 void GlibApp::dispatch(std::function<void()> task) {
@@ -222,15 +195,7 @@ void GlibApp::window_changed(AppWindow& window, const WindowEvent& event) {
 }
 
 void GlibApp::window_destroyed(AppWindow& window) {
-  // Owned here until the listeners are done with it, fatal errors included.
-  auto forgotten = windows_.extract(window.label());
-  if (web_content().on_webview_destroyed) {
-    web_content().on_webview_destroyed(window.label());
-  }
-  emit_window_event(window, {WindowEventKind::destroyed});
-  if (windows_.empty()) {
-    loop_.stop(0);
-  }
+  forget_window(window);
 }
 
 Result<void> GlibApp::web_context() {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,8 +60,6 @@ class GlibApp final : public BackendApp {
   int run_event_loop(const SetupStep& setup) override;
   void prepare_windows() override;
   Result<Window*> create_window(const WindowOptions& options) override;
-  std::size_t window_count() const override { return windows_.size(); }
-  std::vector<Window*> windows() const override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;
@@ -93,7 +90,6 @@ class GlibApp final : public BackendApp {
   // Created with the first window: an application that fails before it has one leaves no data
   // folder behind.
   bool web_context_started_ = false;
-  std::map<std::string, std::unique_ptr<AppWindow>, std::less<>> windows_;
 };
 
 }  // namespace parvane::platform::gtk

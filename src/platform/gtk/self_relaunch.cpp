@@ -1,11 +1,10 @@
 #include "platform/gtk/self_relaunch.hpp"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/os.hpp"
+#include "platform/relaunch_executable.hpp"
 
 namespace parvane::platform::gtk {
 namespace {
@@ -32,25 +31,11 @@ Result<std::vector<std::string>> own_arguments() {
 }  // namespace
 
 Result<void> relaunch_self() {
-  Result<std::filesystem::path> executable = os::executable_path();
-  if (!executable) {
-    return executable.error();
-  }
   Result<std::vector<std::string>> arguments = own_arguments();
   if (!arguments) {
     return arguments.error();
   }
-  std::error_code ignored;
-  Result<os::Process> started = os::spawn_detached({
-      .program = executable.value(),
-      .arguments = std::move(arguments).value(),
-      .working_directory = std::filesystem::current_path(ignored),
-      .environment = os::current_environment(),
-  });
-  if (!started) {
-    return started.error();
-  }
-  return {};
+  return relaunch_executable(std::move(arguments).value());
 }
 
 }  // namespace parvane::platform::gtk
