@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "appdef/permission_set.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/os.hpp"
 #include "shell/crash_hook.hpp"
 #include "shell/server_state.hpp"
@@ -43,14 +45,28 @@ void release_on_exit(platform::App& app) {
   app.state<InstanceState>().release();
 }
 
+// The bridge through which page scripts reach the plug-ins; they add their commands to it while
+// the application is built, so it is managed before any plug-in is initialised.
+bridge::BridgeSettings bridge_settings() {
+  Result<bridge::InvokeKey> key = bridge::InvokeKey::generate();
+  if (!key) {
+    panic("unable to make the bridge's invoke key: " + key.error().full_text());
+  }
+  return {.permissions = appdef::shipped_permission_set(),
+          .platform = appdef::this_platform(),
+          .invoke_key = std::move(key).value()};
+}
+
 }  // namespace
 
 void run_shell(const ShellParts& parts) {
   install_crash_hook();
   try {
     platform::AppBuilder builder;
-    builder.plugin(update::make_process_plugin())
-        .plugin(update::make_updater_plugin())
+    builder.manage<bridge::Bridge>(bridge_settings())
+        .plugin(update::make_process_plugin())
+        // The installer hand-off ends the process without the exit hooks: it releases the same.
+        .plugin(update::make_updater_plugin(release_on_exit))
         .manage<ServerState>()
         .manage<InstanceState>()
         .setup(parts.setup)
