@@ -188,6 +188,15 @@ int main(int argc, char** argv) {
     require(run.status == 0, "curl");
     return run.seconds;
   });
+  // The shell holds the whole package in memory; curl into a memory-backed file shows what the
+  // writing alone costs beside the fetch.
+  const fs::path in_memory = "/dev/shm/parvane-bench-update.bin";
+  const double curl_memory_s = best_of(runs, [&] {
+    const Run run = run_process({"curl", "-s", "-f", "-o", in_memory, url}, work / "curl.log");
+    require(run.status == 0, "curl into memory");
+    fs::remove(in_memory);
+    return run.seconds;
+  });
   long peak_kib = 0;
   const double download_s = best_of(runs, [&] {
     const fs::path output = work / "download.log";
@@ -209,6 +218,9 @@ int main(int argc, char** argv) {
   std::printf(
       "  download       %8.1f MiB/s   curl        %8.1f MiB/s   ratio %.2f (target >= 0.90)\n",
       mib_per_second(download_s), mib_per_second(curl_s), curl_s / download_s);
+  std::printf("  download       %8.1f MiB/s   curl to shm %8.1f MiB/s   ratio %.2f\n",
+              mib_per_second(download_s), mib_per_second(curl_memory_s),
+              curl_memory_s / download_s);
   std::printf("  download peak  %8.1f MiB       package + 32 MiB = %.0f MiB (%s)\n", peak_mib,
               package_mib + 32, peak_mib <= package_mib + 32 ? "met" : "missed");
   return 0;
