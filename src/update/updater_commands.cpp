@@ -111,8 +111,12 @@ void UpdaterCommands::check(Invocation call) {
 }
 
 void UpdaterCommands::download(Invocation call, bool then_install) {
-  const auto prepared = [&]() -> Result<std::pair<std::shared_ptr<const PendingUpdate>,
-                                                  std::pair<bridge::CallbackId, DownloadOptions>>> {
+  struct Request {
+    std::shared_ptr<const PendingUpdate> update;
+    bridge::CallbackId channel = 0;
+    DownloadOptions options;
+  };
+  Result<Request> request = [&]() -> Result<Request> {
     PARVANE_TRY_ASSIGN(const ResourceId rid, bridge::required_argument<ResourceId>(call, "rid"));
     PARVANE_TRY_ASSIGN(const bridge::CallbackId channel,
                        bridge::channel_id_argument(call, "onEvent"));
@@ -121,16 +125,15 @@ void UpdaterCommands::download(Invocation call, bool then_install) {
     // its options.
     PARVANE_TRY_ASSIGN(std::shared_ptr<const PendingUpdate> update,
                        look_up<PendingUpdate>(*call.resources(), rid));
-    return std::pair{std::move(update), std::pair{channel, std::move(options)}};
+    return Request{.update = std::move(update), .channel = channel, .options = std::move(options)};
   }();
-  if (!prepared) {
-    std::move(call.responder).reject(prepared.error());
+  if (!request) {
+    std::move(call.responder).reject(request.error());
     return;
   }
-  const auto& [update, channel_and_options] = prepared.value();
   // Opened only now: a call refused above sends the page nothing on its channel.
-  auto channel = std::make_shared<bridge::Channel>(call.open_channel(channel_and_options.first));
-  pool_.post([update, options = channel_and_options.second, channel = std::move(channel),
+  auto channel = std::make_shared<bridge::Channel>(call.open_channel(request->channel));
+  pool_.post([update = request->update, options = request->options, channel = std::move(channel),
               then_install, table = call.resources(),
               responder = std::move(call.responder)]() mutable {
     Result<VerifiedPackage> package =
