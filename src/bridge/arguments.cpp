@@ -27,12 +27,16 @@ Error invalid_argument(const Invocation& call, std::string_view key, std::string
 
 namespace parvane::bridge {
 
-Result<Channel> channel_argument(const Invocation& call, std::string_view key) {
+Result<CallbackId> channel_id_argument(const Invocation& call, std::string_view key) {
   const Json* value = detail::find_argument(call, key);
   if (value == nullptr) {
     return detail::missing_argument(call, key);
   }
-  PARVANE_TRY_ASSIGN(const CallbackId id, parse_channel_argument(*value));
+  return parse_channel_argument(*value);
+}
+
+Result<Channel> channel_argument(const Invocation& call, std::string_view key) {
+  PARVANE_TRY_ASSIGN(const CallbackId id, channel_id_argument(call, key));
   return call.open_channel(id);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "bridge/channel.hpp"
 #include "bridge/invocation.hpp"
@@ -28,12 +29,11 @@ template <class T>
 Result<T> convert_argument(const Invocation& call, std::string_view key, const Json& value) {
   if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
     // The reader would wrap a negative number or cut a fraction; arguments must fit exactly.
-    const bool fits = value.is_number_integer() &&
-                      (value.is_number_unsigned()
-                           ? value.get<std::uint64_t>() <=
-                                 static_cast<std::uint64_t>(std::numeric_limits<T>::max())
-                           : value.get<std::int64_t>() >= std::numeric_limits<T>::min() &&
-                                 value.get<std::int64_t>() <= std::numeric_limits<T>::max());
+    const bool fits =
+        value.is_number_integer() &&
+        (value.is_number_unsigned()
+             ? std::cmp_less_equal(value.get<std::uint64_t>(), std::numeric_limits<T>::max())
+             : std::in_range<T>(value.get<std::int64_t>()));
     if (!fits) {
       return invalid_argument(
           call, key,
@@ -73,5 +73,8 @@ Result<std::optional<T>> optional_argument(const Invocation& call, std::string_v
 
 // A channel argument ("__CHANNEL__:<id>"), opened towards the calling web view.
 Result<Channel> channel_argument(const Invocation& call, std::string_view key);
+// The callback id of a channel argument, for a command that opens the channel only once it knows
+// it will use it: a channel opened and dropped tells the page that its stream has ended.
+Result<CallbackId> channel_id_argument(const Invocation& call, std::string_view key);
 
 }  // namespace parvane::bridge

@@ -206,6 +206,10 @@ struct SpawnOptions {
 // Starts a detached child: its own session (its own process group), no console or terminal.
 Result<Process> spawn_detached(const SpawnOptions& options);
 
+// This process's command line as the system started it, the program first, whatever main()
+// has done with its argv since.
+Result<std::vector<std::string>> command_line();
+
 // ---- termination requests
 
 // Calls `request` on a thread of its own each time the system asks the process to end politely

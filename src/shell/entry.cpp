@@ -71,7 +71,8 @@ void run_shell(const ShellParts& parts) {
     builder.manage<bridge::Bridge>(bridge_settings())
         .plugin(bridge::make_bridge_plugin(appdef::AssetTable::shipped()))
         .plugin(update::make_process_plugin())
-        .plugin(update::make_updater_plugin())
+        // The installer hand-off ends the process without the exit hooks: it releases the same.
+        .plugin(update::make_updater_plugin(release_on_exit))
         .manage<ServerState>()
         .manage<InstanceState>()
         .setup(parts.setup)

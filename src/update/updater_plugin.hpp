@@ -1,26 +1,36 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/window_shell.hpp"
+#include "update/updater_commands.hpp"
 #include "update/updater_settings.hpp"
 
 namespace parvane::update {
 
 // The updater plug-in ("updater"). It has no settings of its own: endpoints, public key and
 // install mode come from the application definition and are checked when the application is
-// built.
+// built. Its commands reach pages through the bridge, which must be managed state by then.
 class UpdaterPlugin : public platform::Plugin {
  public:
+  // `release_on_install` runs on a worker thread just before the process ends for an installer,
+  // which skips the application's exit hooks: it releases what those hooks would.
+  explicit UpdaterPlugin(std::function<void(platform::App&)> release_on_install = {})
+      : release_on_install_(std::move(release_on_install)) {}
+
   std::string name() const override { return "updater"; }
   Result<void> initialize(platform::App& app, const nlohmann::ordered_json& settings) override;
 
   const UpdaterSettings& settings() const { return settings_; }
 
  private:
+  std::function<void(platform::App&)> release_on_install_;
   UpdaterSettings settings_;
+  std::unique_ptr<UpdaterCommands> commands_;
 };
 
-std::unique_ptr<platform::Plugin> make_updater_plugin();
+std::unique_ptr<platform::Plugin> make_updater_plugin(
+    std::function<void(platform::App&)> release_on_install = {});
 
 }  // namespace parvane::update

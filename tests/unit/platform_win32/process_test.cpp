@@ -172,6 +172,36 @@ TEST(SpawnDetached, ReportsAProgramThatCannotStart) {
       << child.error().message();
 }
 
+TEST(ShellExecute, StartsTheProgramWithTheParametersAsOneCommandLine) {
+  TempDir dir;
+  const fs::path report_path = dir / "report.txt";
+  // The installer hand-off joins its arguments into one text; the program splits them again.
+  ASSERT_TRUE(
+      shell_execute(child_program(), "\"" + path_to_text(report_path) + "\" /P \"two words\" -a=b")
+          .ok());
+  // The started program is not ours to wait for: its report is complete once it names the
+  // current folder, the line after the arguments.
+  for (int attempt = 0; attempt < 600 && read_report(report_path).folder.empty(); ++attempt) {
+    ::Sleep(100);
+  }
+  EXPECT_EQ(read_report(report_path).arguments,
+            (std::vector<std::wstring>{report_path.wstring(), L"/P", L"two words", L"-a=b"}));
+}
+
+TEST(ShellExecute, ReportsAProgramThatDoesNotExist) {
+  TempDir dir;
+  const Result<void> started = shell_execute(dir / "missing.exe", "");
+  ASSERT_FALSE(started.ok());
+  EXPECT_NE(started.error().message().find("(os error "), std::string::npos);
+}
+
+TEST(CommandLine, StartsWithThisProgram) {
+  const Result<std::vector<std::string>> arguments = command_line();
+  ASSERT_TRUE(arguments.ok());
+  ASSERT_FALSE(arguments->empty());
+  EXPECT_EQ(path_from_text(arguments->front()).filename(), L"unit_platform_win32.exe");
+}
+
 TEST(ProcessTerminate, EndsARunningChildWithExitCodeOne) {
   TempDir dir;
   Result<Process> child = spawn_detached({.program = child_program(),

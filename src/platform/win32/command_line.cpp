@@ -1,0 +1,25 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include "platform/os.hpp"
+#include "platform/win32/wide.hpp"
+
+namespace parvane::os {
+
+Result<std::vector<std::string>> command_line() {
+  int count = 0;
+  LPWSTR* const words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (words == nullptr) {
+    return last_os_error();
+  }
+  std::vector<std::string> arguments;
+  for (int index = 0; index < count; ++index) {
+    // WTF-8, so that an argument with a lone surrogate reaches a successor unchanged.
+    arguments.push_back(win32::to_wtf8(words[index]));
+  }
+  ::LocalFree(words);
+  return arguments;
+}
+
+}  // namespace parvane::os
