@@ -1,15 +1,20 @@
-// Start-up of the real shell against Chromium on the same sample page. Each run, in fresh HOME
-// and XDG folders under WORK_DIR:
-//   shell: starts APP_DIR/tessory-shell (laid out with node_probe as resources/node) and notes
-//          when the probe ran, when the server listened and when the page reported its load
-//          event; samples the PSS of the shell's process tree without the server; closes the
-//          window with a real close request (X_CLOSE_WINDOW).
-//   peer:  starts the sample server (SERVER_JS) itself, waits until it listens, then starts
-//          Chromium in app mode on it and notes when the page reported its load event; samples
-//          the PSS of Chromium's process tree; ends that tree.
-// Both servers load REQUEST_PROBE_JS (request_probe.js), which notes when the page is requested.
-// Usage: bench_startup APP_DIR X_CLOSE_WINDOW SERVER_JS REQUEST_PROBE_JS RUNS WORK_DIR
-// Environment: NODE_PROBE_TARGET (the real node), CHROMIUM (default "chromium"); a display.
+// Start-up of the real shell against what it is made of and against Chromium, on the sample
+// page served by a server that takes a while to boot (WEBAPP_BOOT_DELAY_MS, inherited by every
+// server started here). Each round runs the four kinds once, interleaved, each in fresh HOME and
+// XDG folders under WORK_DIR:
+//   shell:  starts APP_DIR/tessory-shell (laid out with node_probe as resources/node) and notes
+//           when the probe ran, when the server listened and when the page reported its load
+//           event; samples the PSS of the shell's process tree without the server; closes the
+//           window with a real close request (X_CLOSE_WINDOW).
+//   server: starts the sample server (SERVER_JS) alone and notes when it first accepts a
+//           connection.
+//   bare:   starts the sample server, waits until it listens, then starts BARE_WEB_VIEW (WebKitGTK
+//           and nothing else) on it and notes when the page reported its load event.
+//   chromium: the same with Chromium in app mode; samples the PSS of Chromium's process tree.
+// Every server loads REQUEST_PROBE_JS (request_probe.js), which notes when the page is requested.
+// Usage: bench_startup APP_DIR X_CLOSE_WINDOW BARE_WEB_VIEW SERVER_JS REQUEST_PROBE_JS RUNS
+// WORK_DIR Environment: NODE_PROBE_TARGET (the real node), CHROMIUM (default "chromium"),
+// WEBAPP_BOOT_DELAY_MS; a display.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -220,6 +225,7 @@ Watch watch(pid_t root, const TreeFilter& filter, const fs::path& report) {
 struct Setup {
   fs::path app;
   std::string close_window;
+  std::string bare_web_view;
   std::string server_js;
   std::string request_probe_js;
   std::string node;
@@ -282,42 +288,91 @@ std::optional<ShellRun> run_shell(const Setup& setup, const fs::path& dir) {
   };
 }
 
-struct PeerRun {
-  double to_page_ms;     // Chromium spawn -> page loaded, server already listening
-  double to_request_ms;  // Chromium spawn -> GET / arrives
-  double peak_pss_mib;
+// The sample server on a free port, listening, with its report file in `dir`.
+struct Server {
+  pid_t pid;
+  std::uint16_t port;
+  fs::path report;
 };
 
-std::optional<PeerRun> run_peer(const Setup& setup, const fs::path& dir) {
-  Env env = fresh_environment(dir);
-  const fs::path report = dir / "report.jsonl";
-  const std::uint16_t port = free_port();
+pid_t start_server(const Setup& setup, const fs::path& dir, const Env& env, std::uint16_t port) {
   Env server_env = env;
   server_env["HOSTNAME"] = "127.0.0.1";
   server_env["PORT"] = std::to_string(port);
-  server_env["WEBAPP_REPORT_FILE"] = report.string();
+  server_env["WEBAPP_REPORT_FILE"] = (dir / "report.jsonl").string();
   server_env["NODE_OPTIONS"] = "--require=" + setup.request_probe_js;
-  const pid_t server = spawn({setup.node, setup.server_js}, server_env, dir / "server.out");
+  return spawn({setup.node, setup.server_js}, server_env, dir / "server.out");
+}
+
+bool accepts(std::uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+// Exec of the server alone to its first accepted connection, probed every millisecond as a
+// readiness wait would.
+std::optional<double> run_server_alone(const Setup& setup, const fs::path& dir) {
+  const Env env = fresh_environment(dir);
+  const std::uint16_t port = free_port();
+  const long long start = realtime_ns();
+  const pid_t server = start_server(setup, dir, env, port);
+  std::optional<double> accepted_ms;
+  while (realtime_ns() - start < kPageLimit && waitpid(server, nullptr, WNOHANG) == 0) {
+    if (accepts(port)) {
+      accepted_ms = (realtime_ns() - start) / 1e6;
+      break;
+    }
+    sleep_ms(1);
+  }
+  end_tree(server, {});
+  wait_exit(server, 5'000);
+  if (!accepted_ms) {
+    std::fprintf(stderr, "bench_startup: server run in %s never accepted\n", dir.c_str());
+  }
+  return accepted_ms;
+}
+
+enum class Peer { bare_web_view, chromium };
+
+struct PeerRun {
+  double to_page_ms;     // peer exec -> page loaded, server already listening
+  double to_request_ms;  // peer exec -> GET / arrives
+  double peak_pss_mib;
+};
+
+std::optional<PeerRun> run_peer(const Setup& setup, Peer peer, const fs::path& dir) {
+  Env env = fresh_environment(dir);
+  const fs::path report = dir / "report.jsonl";
+  const std::uint16_t port = free_port();
+  const pid_t server = start_server(setup, dir, env, port);
   for (int waited = 0; waited < 20'000 && !event_at(report, "listening"); waited += 10) {
     sleep_ms(10);
   }
 
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
   const long long start = realtime_ns();
-  const pid_t chromium =
-      spawn({setup.chromium, "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-quic", "--user-data-dir=" + (dir / "profile").string(), "--app=" + url},
-            env, dir / "chromium.out");
-  const TreeFilter chromium_tree{.marker = (dir / "home").string() + "/"};
-  const Watch seen = watch(chromium, chromium_tree, report);
+  const pid_t root = peer == Peer::chromium
+                         ? spawn({setup.chromium, "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                  "--disable-background-networking", "--disable-component-update",
+                                  "--disable-sync", "--disable-quic",
+                                  "--user-data-dir=" + (dir / "profile").string(), "--app=" + url},
+                                 env, dir / "peer.out")
+                         : spawn({setup.bare_web_view, url}, env, dir / "peer.out");
+  const TreeFilter tree{.marker = (dir / "home").string() + "/"};
+  const Watch seen = watch(root, tree, report);
 
-  kill(-chromium, SIGTERM);
-  if (!wait_exit(chromium, 5'000)) {
-    kill(-chromium, SIGKILL);
-    wait_exit(chromium, 5'000);
+  kill(-root, SIGTERM);
+  if (!wait_exit(root, 5'000)) {
+    kill(-root, SIGKILL);
+    wait_exit(root, 5'000);
   }
-  end_tree(chromium, chromium_tree);
+  end_tree(root, tree);
   end_tree(server, {});
   wait_exit(server, 5'000);
 
@@ -345,50 +400,77 @@ void print_row(const char* name, const Summary& s, const char* unit, const std::
               target.c_str());
 }
 
-std::string ratio_text(double ratio, double limit) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f x peer (target <= %.1f x: %s)", ratio, limit,
+// A ratio of medians, against its target.
+void print_ratio(const char* name, double ratio, double limit) {
+  std::printf("  %-52s %8.2f %8s %8s %-4s <= %.2f: %s\n", name, ratio, "", "", "x", limit,
+              ratio <= limit ? "met" : "not met");
+}
+
+std::string ratio_text(double ratio, double limit, const char* peer) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f x %s (target <= %.2f x: %s)", ratio, peer, limit,
                 ratio <= limit ? "met" : "not met");
   return text;
+}
+
+std::string load_text() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
+  if (argc != 8) {
     std::fputs(
-        "usage: bench_startup APP_DIR X_CLOSE_WINDOW SERVER_JS REQUEST_PROBE_JS RUNS WORK_DIR\n",
+        "usage: bench_startup APP_DIR X_CLOSE_WINDOW BARE_WEB_VIEW SERVER_JS REQUEST_PROBE_JS RUNS "
+        "WORK_DIR\n",
         stderr);
     return 2;
   }
   const char* node = std::getenv("NODE_PROBE_TARGET");
   const char* chromium = std::getenv("CHROMIUM");
+  const char* boot_delay = std::getenv("WEBAPP_BOOT_DELAY_MS");
   const Setup setup{.app = argv[1],
                     .close_window = argv[2],
-                    .server_js = argv[3],
-                    .request_probe_js = argv[4],
+                    .bare_web_view = argv[3],
+                    .server_js = argv[4],
+                    .request_probe_js = argv[5],
                     .node = node ? node : "/usr/bin/node",
                     .chromium = chromium ? chromium : "chromium",
-                    .work = argv[6]};
-  const int runs = std::max(1, std::atoi(argv[5]));
+                    .work = argv[7]};
+  const int runs = std::max(1, std::atoi(argv[6]));
   signal(SIGPIPE, SIG_IGN);
+  const std::string load_before = load_text();
 
   // One run of each fills the page cache; it is not counted.
   run_shell(setup, setup.work / "warm-up-shell");
-  run_peer(setup, setup.work / "warm-up-peer");
+  run_server_alone(setup, setup.work / "warm-up-server");
+  run_peer(setup, Peer::bare_web_view, setup.work / "warm-up-bare");
+  run_peer(setup, Peer::chromium, setup.work / "warm-up-chromium");
   std::vector<ShellRun> shell;
+  std::vector<double> server;
+  std::vector<PeerRun> bare;
   std::vector<PeerRun> peer;
   for (int run = 0; run < runs; ++run) {
     const std::string suffix = std::to_string(run);
     if (auto result = run_shell(setup, setup.work / ("shell-" + suffix))) {
       shell.push_back(*result);
     }
-    if (auto result = run_peer(setup, setup.work / ("peer-" + suffix))) {
+    if (auto result = run_server_alone(setup, setup.work / ("server-" + suffix))) {
+      server.push_back(*result);
+    }
+    if (auto result = run_peer(setup, Peer::bare_web_view, setup.work / ("bare-" + suffix))) {
+      bare.push_back(*result);
+    }
+    if (auto result = run_peer(setup, Peer::chromium, setup.work / ("chromium-" + suffix))) {
       peer.push_back(*result);
     }
   }
-  if (shell.empty() || peer.empty()) {
-    std::fputs("bench_startup: no complete run\n", stderr);
+  if (shell.empty() || server.empty() || bare.empty() || peer.empty()) {
+    std::fputs("bench_startup: no complete run of some kind\n", stderr);
     return 1;
   }
 
@@ -405,28 +487,36 @@ int main(int argc, char** argv) {
   const Summary listening_to_request = column(shell, &ShellRun::listening_to_request_ms);
   const Summary shell_to_page = column(shell, &ShellRun::to_page_ms);
   const Summary shell_pss = column(shell, &ShellRun::peak_pss_mib);
+  const Summary server_alone = summarize(server);
+  const Summary bare_to_page = column(bare, &PeerRun::to_page_ms);
+  const Summary bare_to_request = column(bare, &PeerRun::to_request_ms);
   const Summary peer_to_page = column(peer, &PeerRun::to_page_ms);
   const Summary peer_to_request = column(peer, &PeerRun::to_request_ms);
   const Summary peer_pss = column(peer, &PeerRun::peak_pss_mib);
+  const double limit = std::max(server_alone.median, bare_to_page.median);
 
   std::printf(
-      "Start-up, shell vs. Chromium --app on the sample page (%zu shell and %zu peer runs of "
-      "%d, after one warm-up each)\n",
-      shell.size(), peer.size(), runs);
+      "Start-up on the sample page, server boot delay %s ms: %zu shell, %zu server, %zu bare "
+      "web view and %zu Chromium runs of %d, interleaved, after one warm-up each; load %s "
+      "before, %s after\n",
+      boot_delay ? boot_delay : "0", shell.size(), server.size(), bare.size(), peer.size(), runs,
+      load_before.c_str(), load_text().c_str());
   std::printf("  %-52s %8s %8s %8s %-4s %s\n", "figure", "median", "min", "max", "", "target");
-  print_row("(a) shell start -> server process started", to_server, "ms",
+  print_row("shell: exec -> page loaded", shell_to_page, "ms", "");
+  print_row("server alone: exec -> first accepted connection", server_alone, "ms", "");
+  print_row("bare web view on a running server: exec -> loaded", bare_to_page, "ms", "");
+  print_row("Chromium --app on a running server: exec -> loaded", peer_to_page, "ms", "");
+  print_ratio("shell / max(server alone, bare web view)", shell_to_page.median / limit, 1.1);
+  print_ratio("shell / Chromium", shell_to_page.median / peer_to_page.median, 1.0);
+  print_row("shell: exec -> server process started", to_server, "ms",
             std::string("< 10 ms: ") + (to_server.median < 10 ? "met" : "not met"));
-  print_row("    shell start -> server listening", to_listening, "ms", "");
-  print_row("(b) server listening -> page loaded, shell", listening_to_page, "ms",
-            ratio_text(listening_to_page.median / peer_to_page.median, 1.0));
-  print_row("      of which: listening -> page requested (GET /)", listening_to_request, "ms",
-            ratio_text(listening_to_request.median / peer_to_request.median, 1.0));
-  print_row("(c) peer start -> page loaded (server listening)", peer_to_page, "ms", "");
-  print_row("      of which: peer start -> page requested (GET /)", peer_to_request, "ms", "");
-  print_row("    shell start -> page loaded", shell_to_page, "ms",
-            ratio_text(shell_to_page.median / peer_to_page.median, 1.0) + ", for reference");
-  print_row("(d) peak PSS, shell tree without the server", shell_pss, "MiB",
-            ratio_text(shell_pss.median / peer_pss.median, 1.0));
-  print_row("    peak PSS, peer tree", peer_pss, "MiB", "");
+  print_row("shell: exec -> server listening", to_listening, "ms", "");
+  print_row("shell: server listening -> page loaded", listening_to_page, "ms", "");
+  print_row("shell: server listening -> page requested (GET /)", listening_to_request, "ms", "");
+  print_row("bare web view: exec -> page requested (GET /)", bare_to_request, "ms", "");
+  print_row("Chromium: exec -> page requested (GET /)", peer_to_request, "ms", "");
+  print_row("peak PSS, shell tree without the server", shell_pss, "MiB",
+            ratio_text(shell_pss.median / peer_pss.median, 0.87, "Chromium"));
+  print_row("peak PSS, Chromium tree", peer_pss, "MiB", "");
   return 0;
 }

@@ -8,6 +8,8 @@
 // Other variables make it behave as a real server sometimes does, for the tests:
 //   WEBAPP_START_CHILD=1     starts a helper process of its own (reported as childPid)
 //   WEBAPP_EXIT_AFTER_MS=<n> ends with exit code 3 that long after it began listening
+//   WEBAPP_BOOT_DELAY_MS=<n> waits that long before it listens, as a framework server that
+//                            compiles and loads its application first would
 'use strict';
 
 const crypto = require('crypto');
@@ -108,7 +110,11 @@ if (process.env.WEBAPP_START_CHILD === '1') {
   child = require('child_process').spawn('sleep', ['600'], { stdio: 'ignore' });
 }
 
-server.listen(port, host, () => {
+function listen() {
+  server.listen(port, host, onListening);
+}
+
+function onListening() {
   report({
     event: 'listening',
     pid: process.pid,
@@ -126,4 +132,8 @@ server.listen(port, host, () => {
       process.exit(3);
     }, exitAfter);
   }
-});
+}
+
+const bootDelay = Number(process.env.WEBAPP_BOOT_DELAY_MS || 0);
+if (bootDelay > 0) setTimeout(listen, bootDelay);
+else listen();

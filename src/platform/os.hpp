@@ -126,6 +126,14 @@ void show_error_message_box(std::string_view caption, std::string_view text);
 Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_bytes,
                                   const std::function<void()>& body);
 
+// Runs `body` with a stack of `stack_bytes`: on the calling thread when that is the main thread
+// and its stack may grow that far (Linux grows it on demand up to the stack limit, 8 MiB by
+// default), which saves a thread's start and the wait for it to be scheduled; otherwise as
+// run_on_joined_thread does. Meant for the start of a program, while the main thread has used
+// only a few pages of its stack.
+Result<void> run_with_stack(const std::string& name, std::size_t stack_bytes,
+                            const std::function<void()>& body);
+
 // ---- processes
 
 // The handles that make up one started child. Which of them a platform uses is its own business.

@@ -25,11 +25,11 @@ constexpr std::size_t kDefinitionThreadStack = 8 * 1024 * 1024;
 AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
   std::optional<AppDefinition> definition;
   bool finished = false;
-  // The definition is a large record built by deep code; it gets a stack of its own instead of
-  // the main thread's default one.
-  const Result<void> thread = os::run_on_joined_thread(
-      "app-definition", kDefinitionThreadStack,
-      [&] { finished = catch_panic([&] { definition = parts.build_definition(); }); });
+  // The definition is a large record built by deep code; it gets a stack of 8 MiB, on a thread
+  // of its own where the main thread's stack cannot grow that far.
+  const Result<void> thread = os::run_with_stack("app-definition", kDefinitionThreadStack, [&] {
+    finished = catch_panic([&] { definition = parts.build_definition(); });
+  });
   if (!thread) {
     panic("unable to create thread with 8MiB stack: " + thread.error().message());
   }

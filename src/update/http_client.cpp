@@ -1,9 +1,6 @@
 #include "update/http_client.hpp"
 
-#include <curl/curl.h>
-
-#include <mutex>
-
+#include "platform/curl_library.hpp"
 #include "platform/url.hpp"
 
 namespace parvane::update {
@@ -12,9 +9,9 @@ namespace {
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-void initialize_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Only called once build() has loaded the library.
+const CurlLibrary& loaded_curl() {
+  return *curl_library().value();
 }
 
 Error client_error(std::string_view kind, const std::string& url, std::string cause) {
@@ -30,15 +27,16 @@ struct Transfer {
 };
 
 HttpResponseHead read_head(CURL* curl) {
+  const CurlLibrary& lib = loaded_curl();
   HttpResponseHead head;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
   curl_off_t length = -1;
-  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+  if (lib.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
       length >= 0) {
     head.content_length = static_cast<std::uint64_t>(length);
   }
   char* url = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) {
+  if (lib.easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url != nullptr) {
     head.url = url;
   }
   return head;
@@ -75,7 +73,9 @@ std::string header_line(const std::string& name, const std::string& value) {
 }  // namespace
 
 Result<HttpClient> HttpClient::build(const HttpClientOptions& options) {
-  initialize_curl_once();
+  if (Result<const CurlLibrary*> lib = curl_library(); !lib) {
+    return Error("builder error", {lib.error().message()});
+  }
   if (options.proxy) {
     if (Result<std::string> scheme = url_scheme(*options.proxy); !scheme) {
       return Error("builder error", {scheme.error().message()});
@@ -86,13 +86,14 @@ Result<HttpClient> HttpClient::build(const HttpClientOptions& options) {
 
 Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet& headers,
                                          const HttpBodySink& sink) const {
-  const EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  const CurlLibrary& lib = loaded_curl();
+  const EasyHandle curl(lib.easy_init(), lib.easy_cleanup);
   if (!curl) {
     return client_error("builder error", url, "curl_easy_init failed");
   }
-  HeaderList header_list(nullptr, &curl_slist_free_all);
+  HeaderList header_list(nullptr, lib.slist_free_all);
   for (const auto& [name, value] : headers.entries()) {
-    curl_slist* appended = curl_slist_append(header_list.get(), header_line(name, value).c_str());
+    curl_slist* appended = lib.slist_append(header_list.get(), header_line(name, value).c_str());
     if (appended == nullptr) {
       return client_error("builder error", url, "out of memory");
     }
@@ -103,42 +104,42 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
   Transfer transfer{.curl = curl.get(), .sink = &sink};
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(kUpdaterUserAgent).c_str());
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+  lib.easy_setopt(handle, CURLOPT_URL, url.c_str());
+  lib.easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
+  lib.easy_setopt(handle, CURLOPT_USERAGENT, std::string(kUpdaterUserAgent).c_str());
+  lib.easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  lib.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
   // Larger reads than the default 16 KiB: packages are big and every chunk is an event.
-  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receive_body);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  lib.easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  lib.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receive_body);
+  lib.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   if (options_.timeout) {
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout->count()));
+    lib.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout->count()));
   }
   if (options_.proxy) {
-    curl_easy_setopt(handle, CURLOPT_PROXY, options_.proxy->c_str());
+    lib.easy_setopt(handle, CURLOPT_PROXY, options_.proxy->c_str());
   }
   if (options_.accept_invalid_certs) {
     // Accepting any certificate accepts one for any host as well.
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    lib.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    lib.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   if (options_.accept_invalid_hostnames) {
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    lib.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   }
   if (options_.trusted_ca_file) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, options_.trusted_ca_file->string().c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    lib.easy_setopt(handle, CURLOPT_CAINFO, options_.trusted_ca_file->string().c_str());
+    lib.easy_setopt(handle, CURLOPT_CAPATH, nullptr);
   }
 #if defined(_WIN32)
-  curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+  lib.easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
 
-  const CURLcode code = curl_easy_perform(handle);
+  const CURLcode code = lib.easy_perform(handle);
   if (transfer.stopped_by_caller) {
     return *transfer.head;
   }
@@ -147,7 +148,7 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
     if (effective_url.empty()) {
       effective_url = url;
     }
-    std::string cause = curl_easy_strerror(code);
+    std::string cause = lib.easy_strerror(code);
     if (error_text[0] != '\0') {
       cause += ": " + std::string(error_text);
     }

@@ -79,7 +79,10 @@ std::vector<std::string> installer_arguments(const InstallerFile& installer, Ins
   arguments.push_back("AUTOLAUNCHAPP=True");
   std::string launch_arguments;
   for (const std::string& argument : passed_on) {
-    launch_arguments += (launch_arguments.empty() ? "" : " ") + quote_msi_property_value(argument);
+    if (!launch_arguments.empty()) {
+      launch_arguments += ' ';
+    }
+    launch_arguments += quote_msi_property_value(argument);
   }
   arguments.push_back("LAUNCHAPPARGS=\"" + launch_arguments + "\"");
   return arguments;

@@ -17,10 +17,12 @@ struct Container {
 std::string pointer_to(const std::vector<Container>& open, const std::string& key) {
   std::string pointer;
   for (std::size_t i = 0; i + 1 < open.size(); ++i) {
-    pointer +=
-        "/" + (open[i].is_array ? std::string("*") : json_pointer_segment(open[i].current_key));
+    pointer += '/';
+    pointer += open[i].is_array ? std::string("*") : json_pointer_segment(open[i].current_key);
   }
-  return pointer + "/" + json_pointer_segment(key);
+  pointer += '/';
+  pointer += json_pointer_segment(key);
+  return pointer;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/os.hpp"
 
@@ -16,6 +18,17 @@ void* thread_main(void* argument) {
   pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
   (*start->body)();
   return nullptr;
+}
+
+bool main_stack_may_grow_to(std::size_t bytes) {
+  if (gettid() != getpid()) {
+    return false;  // the stacks of other threads have a fixed size
+  }
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) {
+    return false;
+  }
+  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes;
 }
 
 }  // namespace
@@ -36,6 +49,15 @@ Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_byt
   }
   pthread_join(thread, nullptr);
   return {};
+}
+
+Result<void> run_with_stack(const std::string& name, std::size_t stack_bytes,
+                            const std::function<void()>& body) {
+  if (main_stack_may_grow_to(stack_bytes)) {
+    body();
+    return {};
+  }
+  return run_on_joined_thread(name, stack_bytes, body);
 }
 
 }  // namespace parvane::os

@@ -50,4 +50,11 @@ Result<void> run_on_joined_thread(const std::string& name, std::size_t stack_byt
   return {};
 }
 
+// The main thread's stack is fixed by the executable's header (1 MiB by default): a body that
+// asks for more always gets a thread of its own.
+Result<void> run_with_stack(const std::string& name, std::size_t stack_bytes,
+                            const std::function<void()>& body) {
+  return run_on_joined_thread(name, stack_bytes, body);
+}
+
 }  // namespace parvane::os

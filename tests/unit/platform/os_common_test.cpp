@@ -113,6 +113,42 @@ TEST(RunOnJoinedThread, RunsTheBodyOnAnotherThreadAndWaitsForIt) {
   EXPECT_NE(body_thread, std::this_thread::get_id());
 }
 
+// Uses `bytes` of stack, touched at both ends.
+template <std::size_t bytes>
+bool fill_stack() {
+  volatile char on_stack[bytes];
+  on_stack[0] = 1;
+  on_stack[bytes - 1] = 2;
+  return on_stack[0] + on_stack[bytes - 1] == 3;
+}
+
+TEST(RunWithStack, GivesTheBodyTheStackItAsksForOnWhicheverThread) {
+  bool small = false;
+  ASSERT_TRUE(run_with_stack("parvane-test", 2 * 1024 * 1024, [&] {
+                small = fill_stack<3 * 512 * 1024>();
+              }).ok());
+  EXPECT_TRUE(small);
+  // More than any default stack (1 MiB on Windows, 8 MiB on Linux) would give.
+  bool large = false;
+  ASSERT_TRUE(run_with_stack("parvane-test", 24 * 1024 * 1024, [&] {
+                large = fill_stack<16 * 1024 * 1024>();
+              }).ok());
+  EXPECT_TRUE(large);
+}
+
+TEST(RunWithStack, RunsOnAThreadOfItsOwnWhenTheCallersStackCannotGrow) {
+  // Only the main thread's stack grows; the one of this thread has a fixed size.
+  std::thread::id caller;
+  std::thread::id body_thread;
+  std::thread([&] {
+    caller = std::this_thread::get_id();
+    ASSERT_TRUE(run_with_stack("parvane-test", 4 * 1024 * 1024, [&] {
+                  body_thread = std::this_thread::get_id();
+                }).ok());
+  }).join();
+  EXPECT_NE(body_thread, caller);
+}
+
 TEST(ProbeFreeLoopbackPort, ReturnsAPortThatCanBeBoundAgain) {
   Result<std::uint16_t> port = probe_free_loopback_port();
   ASSERT_TRUE(port.ok());
