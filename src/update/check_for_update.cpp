@@ -4,11 +4,11 @@
 #include <array>
 
 #include "platform/os.hpp"
+#include "platform/result.hpp"
 #include "platform/url.hpp"
 #include "update/feed_document.hpp"
 #include "update/http_client.hpp"
 #include "update/release_choice.hpp"
-#include "platform/result.hpp"
 #include "update/url_template.hpp"
 #include "update/version_order.hpp"
 

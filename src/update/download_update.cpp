@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "update/http_client.hpp"
 #include "platform/result.hpp"
+#include "update/http_client.hpp"
 
 namespace parvane::update {
 namespace {

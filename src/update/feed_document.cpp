@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/result.hpp"
 #include "platform/url.hpp"
 #include "update/json_read.hpp"
-#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "platform/os.hpp"
-#include "update/package_format.hpp"
 #include "platform/result.hpp"
+#include "update/package_format.hpp"
 #include "update/update_folder.hpp"
 #include "update/zip_extract.hpp"
 

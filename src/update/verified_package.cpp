@@ -2,10 +2,10 @@
 
 #include <sodium.h>
 
+#include "platform/result.hpp"
 #include "platform/text.hpp"
 #include "update/base64_decode.hpp"
 #include "update/minisign.hpp"
-#include "platform/result.hpp"
 
 namespace parvane::update {
 namespace {
