@@ -43,27 +43,8 @@ std::string read_line(int fd) {
   return line;
 }
 
-}  // namespace
-
-struct LocalListener::State {
-  int fd = -1;
-  std::thread thread;
-};
-
-void LocalListener::stop() {
-  if (state_) {
-    // Wakes the blocked accept(); the thread then ends.
-    ::shutdown(state_->fd, SHUT_RDWR);
-    if (state_->thread.joinable()) {
-      state_->thread.join();
-    }
-    ::close(state_->fd);
-    state_.reset();
-  }
-}
-
-Result<LocalListener> listen_local(const fs::path& path,
-                                   std::function<void(std::string line)> on_message) {
+// A new Unix-domain stream socket, bound or connected (by `attach`) to the address of `path`.
+Result<File> socket_at(const fs::path& path, int (*attach)(int, const sockaddr*, socklen_t)) {
   Result<sockaddr_un> address = socket_address(path);
   if (!address) {
     return address.error();
@@ -72,16 +53,45 @@ Result<LocalListener> listen_local(const fs::path& path,
   if (fd < 0) {
     return last_os_error();
   }
+  File socket(fd);
+  if (attach(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un)) != 0) {
+    return last_os_error();
+  }
+  return socket;
+}
+
+}  // namespace
+
+struct LocalListener::State {
+  File socket;
+  std::thread thread;
+};
+
+void LocalListener::stop() {
+  if (state_) {
+    // Wakes the blocked accept(); the thread then ends.
+    ::shutdown(static_cast<int>(state_->socket.native_handle()), SHUT_RDWR);
+    if (state_->thread.joinable()) {
+      state_->thread.join();
+    }
+    state_.reset();
+  }
+}
+
+Result<LocalListener> listen_local(const fs::path& path,
+                                   std::function<void(std::string line)> on_message) {
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un)) != 0 ||
-      ::listen(fd, 8) != 0) {
-    const Error error = last_os_error();
-    ::close(fd);
-    return error;
+  Result<File> socket = socket_at(path, ::bind);
+  if (!socket) {
+    return socket.error();
+  }
+  const int fd = static_cast<int>(socket->native_handle());
+  if (::listen(fd, 8) != 0) {
+    return last_os_error();
   }
   LocalListener listener;
   listener.state_ = std::make_shared<LocalListener::State>();
-  listener.state_->fd = fd;
+  listener.state_->socket = std::move(socket.value());
   listener.state_->thread = std::thread([fd, on_message = std::move(on_message)] {
     for (;;) {
       const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -103,19 +113,11 @@ Result<LocalListener> listen_local(const fs::path& path,
 }
 
 Result<void> send_local(const fs::path& path, std::string_view line) {
-  Result<sockaddr_un> address = socket_address(path);
-  if (!address) {
-    return address.error();
+  Result<File> socket = socket_at(path, ::connect);
+  if (!socket) {
+    return socket.error();
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return last_os_error();
-  }
-  File socket(fd);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.value()), sizeof(sockaddr_un)) !=
-      0) {
-    return last_os_error();
-  }
+  const int fd = static_cast<int>(socket->native_handle());
   std::string message(line);
   message += '\n';
   // send() rather than write(): a listener that has gone must be an error, not a SIGPIPE.
