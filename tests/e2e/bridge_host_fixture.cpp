@@ -23,15 +23,18 @@ void BridgeHostTest::add_page(const std::string& name, const std::string& body) 
                       body);
 }
 
-std::unique_ptr<Child> BridgeHostTest::start(const std::vector<std::string>& windows) {
+std::unique_ptr<Child> BridgeHostTest::start(const std::vector<std::string>& windows,
+                                             const std::map<std::string, std::string>& extra_env) {
   std::vector<std::string> argv = {(bin_dir() / "bridge_host").string(),
                                    (home_ / "assets").string()};
   argv.insert(argv.end(), windows.begin(), windows.end());
+  std::map<std::string, std::string> env = {{"HOME", home_.path().string()},
+                                            {"NO_AT_BRIDGE", "1"},
+                                            {"PARVANE_TEST_INVOKE_KEY", kInvokeKey}};
+  env.insert(extra_env.begin(), extra_env.end());
   return std::make_unique<Child>(ChildOptions{
       .argv = argv,
-      .set_env = {{"HOME", home_.path().string()},
-                  {"NO_AT_BRIDGE", "1"},
-                  {"PARVANE_TEST_INVOKE_KEY", kInvokeKey}},
+      .set_env = env,
       .unset_env = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
       .output_file = home_ / "output"});
 }

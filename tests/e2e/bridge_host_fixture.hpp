@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,8 +28,9 @@ class BridgeHostTest : public ::testing::Test {
   void add_page(const std::string& name, const std::string& body);
   void add_asset(const std::string& name, const std::string& bytes);
 
-  // Runs bridge_host with windows given as label=url.
-  std::unique_ptr<Child> start(const std::vector<std::string>& windows);
+  // Runs bridge_host with windows given as label=url, and `extra_env` set for it.
+  std::unique_ptr<Child> start(const std::vector<std::string>& windows,
+                               const std::map<std::string, std::string>& extra_env = {});
 
   // The JSON a page reported under `name`.
   nlohmann::json report(const std::string& name,

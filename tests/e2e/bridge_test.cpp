@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/role_names.hpp"
+#include "bridge/script_sources.hpp"
 #include "bridge_host_fixture.hpp"
 
 namespace parvane::testing {
@@ -71,6 +72,10 @@ TEST_F(BridgeHostTest, EveryMalformedRequestIsAnsweredWithItsText) {
           {status: response.status, type: response.headers.get('Content-Type'), body}]),
         (failure) => [name, String(failure)])))
       .then((answers) => report('malformed', Object.fromEntries(answers)));
+    // The one malformed request the page's own invoke can make: a lone surrogate is written as
+    // an escape that no JSON reader accepts. Its text reaches the error callback.
+    settle(B.invoke('plugin:app|version', {text: '\ud800'}))
+      .then((answer) => report('malformed-invoke', answer));
   </script>)js");
   auto host = start({"main=parvane://localhost/malformed.html"});
   const Json answers = report("malformed");
@@ -91,6 +96,10 @@ TEST_F(BridgeHostTest, EveryMalformedRequestIsAnsweredWithItsText) {
   ASSERT_TRUE(answers["badJson"].is_object());
   EXPECT_EQ(answers["badJson"]["status"], 500);
   EXPECT_THAT(answers["badJson"]["body"].get<std::string>(), HasSubstr("parse error"));
+  const Json via_invoke = report("malformed-invoke");
+  ASSERT_TRUE(via_invoke.contains("error")) << via_invoke;
+  EXPECT_THAT(via_invoke["error"].get<std::string>(), HasSubstr("parse error"));
+  EXPECT_THAT(via_invoke["error"].get<std::string>(), HasSubstr("surrogate"));
   // Every one of them reached the key check at most: none was dropped for its key.
   EXPECT_THAT(output(), Not(HasSubstr("wrong invoke key")));
 }
@@ -133,13 +142,46 @@ TEST_F(BridgeHostTest, AfterOneFailedSchemeRequestEveryCallGoesOverTheMessageCha
   </script>)js");
   auto host = start({"main=parvane://localhost/blocked.html"});
   // Over the message channel a call carries no request headers, and byte payloads travel as
-  // JSON arrays.
+  // JSON arrays. The answers can only have come by direct evaluation: the policy that blocks
+  // the command scheme blocks the fetch route of replies too.
   EXPECT_EQ(report("blocked"), Json::parse(R"([
     {"ok": {"kind": "json", "contentType": "", "value": {"first": 1}}},
     {"ok": {"kind": "json", "contentType": "", "value": {"second": [1, 2]}}},
     {"ok": {"kind": "json", "contentType": "", "value": [3]}},
     {"ok": "1.0.0"},
     {"error": "Command plugin:window|set_size not allowed by ACL"}])"));
+}
+
+TEST_F(BridgeHostTest, CallsMadeBeforeIpcExistsWaitAndGoOutInCallOrder) {
+  // The shell defines ipc before invoke, so a page never meets this state: the core script runs
+  // here alone in a same-origin frame, whose ipc arrives later and hands every call on to the
+  // page's real bridge.
+  add_page("late-ipc.html", "<script>\nconst bridgeName = " + js_string(names::kBridgeObject) +
+                                ", coreScript = " + js_string(bridge::scripts::core) + ";\n" +
+                                R"js(
+    const frame = document.createElement('iframe');
+    document.documentElement.appendChild(frame);
+    const frameWindow = frame.contentWindow;
+    Object.defineProperty(frameWindow, bridgeName, {value: {plugins: {}}});
+    frameWindow.eval(coreScript + '("linux");');
+    const early = frameWindow[bridgeName];
+    const sent = [];
+    const calls = [early.invoke('plugin:test|describe', {n: 1}),
+                   early.invoke('plugin:test|describe', {n: 2}),
+                   early.invoke('plugin:test|describe', new Uint8Array([3]))];
+    setTimeout(() => Object.defineProperty(early, 'ipc', {value: (message) => {
+      sent.push(message.payload instanceof Uint8Array ? 'bytes' : message.payload.n);
+      B.invoke(message.cmd, message.payload).then(
+        (result) => early.runCallback(message.callback, result),
+        (failure) => early.runCallback(message.error, failure));
+    }}), 200);
+    Promise.all(calls.map(settle)).then((results) => report('late-ipc', {sent, results}));
+  </script>)js");
+  auto host = start({"main=parvane://localhost/late-ipc.html"});
+  EXPECT_EQ(report("late-ipc"), Json::parse(R"({"sent": [1, 2, "bytes"], "results": [
+    {"ok": {"kind": "json", "contentType": "application/json", "value": {"n": 1}}},
+    {"ok": {"kind": "json", "contentType": "application/json", "value": {"n": 2}}},
+    {"ok": {"kind": "bytes", "contentType": "application/octet-stream", "value": [3]}}]})"));
 }
 
 TEST_F(BridgeHostTest, AChannelDeliversSmallMessagesInlineAndLargeOnesByFetchInIndexOrder) {

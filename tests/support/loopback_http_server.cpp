@@ -120,11 +120,15 @@ void LoopbackHttpServer::answer(int connection) {
     } else if (const auto page = pages_.find(path); page != pages_.end()) {
       status = "200 OK";
       body = page->second;
+    } else if (const auto post = posts_.find(path); post != posts_.end()) {
+      status = "200 OK";
+      body = post->second;
     }
   }
   send_all(connection, "HTTP/1.1 " + status +
                            "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: "
-                           "no-store\r\nConnection: close\r\nContent-Length: " +
+                           "no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: "
+                           "close\r\nContent-Length: " +
                            std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 

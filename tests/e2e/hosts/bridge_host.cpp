@@ -5,12 +5,15 @@
 //   bridge_host <assets folder> <label>=<url>...
 //
 // PARVANE_TEST_INVOKE_KEY, when set, is the invoke key (so that a test can look for it in the
-// output); otherwise a fresh one is drawn as in the shell.
+// output); otherwise a fresh one is drawn as in the shell. The process plug-in is always there;
+// PARVANE_TEST_UPDATER_SETTINGS, when set, holds the updater's settings (JSON) and adds the
+// updater plug-in as the shell has it.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@
 #include "bridge/injected_scripts.hpp"
 #include "platform/os.hpp"
 #include "platform/window_shell.hpp"
+#include "update/process_plugin.hpp"
+#include "update/updater_plugin.hpp"
 
 namespace {
 
@@ -100,6 +105,14 @@ bridge::InvokeKey invoke_key() {
   return bridge::InvokeKey::generate().value();
 }
 
+std::optional<nlohmann::ordered_json> updater_settings() {
+  const char* settings = std::getenv("PARVANE_TEST_UPDATER_SETTINGS");
+  if (settings == nullptr) {
+    return std::nullopt;
+  }
+  return nlohmann::ordered_json::parse(settings);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,24 +131,34 @@ int main(int argc, char** argv) {
                                                        .error_output = nullptr})
         .plugin(bridge::make_bridge_plugin(assets.table()))
         .plugin(std::make_unique<TestPlugin>())
-        .setup([windows](platform::App& app) -> Result<void> {
-          for (const std::string& window : windows) {
-            const std::size_t equals = window.find('=');
-            PARVANE_TRY(app.create_window({
-                .label = window.substr(0, equals),
-                .url = window.substr(equals + 1),
-                .initialization_script = bridge::desktop_marker_script(),
-                .title = "Bridge " + window.substr(0, equals),
-                .inner_width = 640,
-                .inner_height = 480,
-            }));
-          }
-          return {};
-        });
+        .plugin(update::make_process_plugin());
+    const std::optional<nlohmann::ordered_json> updater = updater_settings();
+    if (updater) {
+      builder.plugin(update::make_updater_plugin());
+    }
+    builder.setup([windows](platform::App& app) -> Result<void> {
+      for (const std::string& window : windows) {
+        const std::size_t equals = window.find('=');
+        PARVANE_TRY(app.create_window({
+            .label = window.substr(0, equals),
+            .url = window.substr(equals + 1),
+            .initialization_script = bridge::desktop_marker_script(),
+            .title = "Bridge " + window.substr(0, equals),
+            .inner_width = 640,
+            .inner_height = 480,
+        }));
+      }
+      return {};
+    });
+    nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
+    if (updater) {
+      plugin_settings["updater"] = *updater;
+    }
     std::move(builder).run({
         .product_name = "Parvane",
         .version = "1.0.0",
         .identifier = "com.brevimo.tessory",
+        .plugin_settings = std::move(plugin_settings),
     });
   } catch (const PanicUnwind&) {
     return kFatalExitCode;
