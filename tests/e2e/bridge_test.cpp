@@ -137,19 +137,23 @@ TEST_F(BridgeHostTest, AfterOneFailedSchemeRequestEveryCallGoesOverTheMessageCha
       }
       results.push(await settle(B.invoke('plugin:app|version')));
       results.push(await settle(B.invoke('plugin:window|set_size')));
+      // An answer above the size that goes by fetch when the scheme works.
+      const big = await settle(B.invoke('plugin:test|describe', {text: 'x'.repeat(9000)}));
+      results.push(big.ok ? big.ok.value.text.length : big);
       report('blocked', results);
     })();
   </script>)js");
   auto host = start({"main=parvane://localhost/blocked.html"});
   // Over the message channel a call carries no request headers, and byte payloads travel as
-  // JSON arrays. The answers can only have come by direct evaluation: the policy that blocks
-  // the command scheme blocks the fetch route of replies too.
+  // JSON arrays. Every answer, the large one too, comes back by evaluation in the page: the
+  // policy that blocks the command scheme would block any fetch of it.
   EXPECT_EQ(report("blocked"), Json::parse(R"([
     {"ok": {"kind": "json", "contentType": "", "value": {"first": 1}}},
     {"ok": {"kind": "json", "contentType": "", "value": {"second": [1, 2]}}},
     {"ok": {"kind": "json", "contentType": "", "value": [3]}},
     {"ok": "1.0.0"},
-    {"error": "Command plugin:window|set_size not allowed by ACL"}])"));
+    {"error": "Command plugin:window|set_size not allowed by ACL"},
+    9000])"));
 }
 
 TEST_F(BridgeHostTest, CallsMadeBeforeIpcExistsWaitAndGoOutInCallOrder) {
