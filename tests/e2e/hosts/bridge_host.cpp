@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,14 +104,6 @@ bridge::InvokeKey invoke_key() {
   return bridge::InvokeKey::generate().value();
 }
 
-std::optional<nlohmann::ordered_json> updater_settings() {
-  const char* settings = std::getenv("PARVANE_TEST_UPDATER_SETTINGS");
-  if (settings == nullptr) {
-    return std::nullopt;
-  }
-  return nlohmann::ordered_json::parse(settings);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,9 +123,10 @@ int main(int argc, char** argv) {
         .plugin(bridge::make_bridge_plugin(assets.table()))
         .plugin(std::make_unique<TestPlugin>())
         .plugin(update::make_process_plugin());
-    const std::optional<nlohmann::ordered_json> updater = updater_settings();
-    if (updater) {
+    nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
+    if (const char* updater = std::getenv("PARVANE_TEST_UPDATER_SETTINGS")) {
       builder.plugin(update::make_updater_plugin());
+      plugin_settings["updater"] = nlohmann::ordered_json::parse(updater);
     }
     builder.setup([windows](platform::App& app) -> Result<void> {
       for (const std::string& window : windows) {
@@ -150,10 +142,6 @@ int main(int argc, char** argv) {
       }
       return {};
     });
-    nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
-    if (updater) {
-      plugin_settings["updater"] = *updater;
-    }
     std::move(builder).run({
         .product_name = "Parvane",
         .version = "1.0.0",
