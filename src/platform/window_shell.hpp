@@ -6,6 +6,7 @@
 // window_shell.cpp, once.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -198,6 +199,11 @@ class App {
   // to wait for (a server coming up) can overlap the two. Optional: create_window does whatever
   // is still missing, and reports what fails. Main thread only.
   virtual void prepare_windows() = 0;
+  // Lets the event loop do its work on this thread for `delay`, for a step on the main thread
+  // that waits for something else (the setup step, while the server starts): the window system
+  // readied by prepare_windows gets on meanwhile, and dispatched tasks run. An exit asked for
+  // meanwhile ends the loop once the step returns. Main thread only.
+  virtual void pump_events_for(std::chrono::milliseconds delay) = 0;
   virtual Result<Window*> create_window(const WindowOptions& options) = 0;
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.

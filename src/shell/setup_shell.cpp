@@ -1,5 +1,8 @@
 #include "shell/setup_shell.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/os.hpp"
 #include "platform/url.hpp"
 #include "server/spawn_next_server.hpp"
@@ -14,6 +17,9 @@
 
 namespace parvane::shell {
 namespace {
+
+// How soon the readiness wait notices a server that has ended.
+constexpr std::chrono::milliseconds kServerWatchInterval{10};
 
 // Five lines: what went wrong, where the log is, and what to do about it.
 void show_start_failure(std::string_view first_line, const std::filesystem::path& log_path,
@@ -64,13 +70,19 @@ Result<void> setup_shell(platform::App& app) {
   app.prepare_windows();
 
   std::optional<std::string> server_end;
-  const bool ready = wait_for_tcp("127.0.0.1", port, kServerReadinessLimit,
-                                  real_tcp_probe([&](std::chrono::milliseconds delay) {
-                                    // The pause doubles as the watch on the server: a server that
-                                    // has ended never listens.
-                                    server_end = server_exit->wait(delay);
-                                    return !server_end && !app.quit_requested();
-                                  }));
+  // Between attempts the event loop works (the web engine gets ready), and the pause doubles as
+  // the watch on the server: a server that has ended never listens.
+  const auto pause = [&](std::chrono::milliseconds delay) {
+    for (auto left = delay; left.count() > 0; left -= kServerWatchInterval) {
+      app.pump_events_for(std::min(left, kServerWatchInterval));
+      server_end = server_exit->wait(std::chrono::milliseconds(0));
+      if (server_end || app.quit_requested()) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const bool ready = wait_for_tcp("127.0.0.1", port, kServerReadinessLimit, real_tcp_probe(pause));
   if (!ready && app.quit_requested()) {
     // Asked to end while waiting; the loop ends once this step returns.
     stop_server(server_state);

@@ -107,6 +107,8 @@ TEST_F(WindowShellTest, TheProcessEndsWithTheCodeTheLoopWasEndedWith) {
       {{"exit", "0"}, 0, "setup windows=0\n"},
       // From a worker thread, through dispatch.
       {{"dispatch", "9"}, 9, "task on main thread: yes\n"},
+      // From a worker thread, while the setup step waits with the loop working.
+      {{"pump", "4"}, 4, "task ran in the setup step's wait\nsetup step returns\n"},
   };
   for (const ExitCase& exit_case : cases) {
     SCOPED_TRACE(exit_case.arguments.front() + " " + exit_case.arguments.back());

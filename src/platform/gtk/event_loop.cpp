@@ -59,6 +59,20 @@ void EventLoop::stop_after_fatal_error() {
   quit();
 }
 
+void EventLoop::pump_for(std::chrono::milliseconds delay) {
+  bool elapsed = false;
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &elapsed, nullptr);
+  while (!elapsed) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+}
+
 void EventLoop::post(int priority, std::function<void()> task) {
   auto posted = std::make_unique<PostedTask>(PostedTask{this, std::move(task)});
   // g_idle_add_full attaches to the default context, which is thread-safe and wakes the loop.

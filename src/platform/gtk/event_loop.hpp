@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,9 @@ class EventLoop {
   bool stop(int code);
   // Ends the loop with kFatalExitCode, whatever was asked for before.
   void stop_after_fatal_error();
+  // Does the loop's work on this thread for `delay`, from inside one of its callbacks that has
+  // to wait: GLib dispatches the other sources meanwhile, never the callback that waits.
+  void pump_for(std::chrono::milliseconds delay);
   // Runs `task` once on the loop's thread, at GLib `priority`. Any thread.
   void post(int priority, std::function<void()> task);
 

@@ -38,6 +38,29 @@ int MessageLoop::run() {
   return exit_code_.value_or(0);
 }
 
+void MessageLoop::pump_for(std::chrono::milliseconds delay) {
+  const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(delay.count());
+  const auto left = [until] {
+    const ULONGLONG now = ::GetTickCount64();
+    return static_cast<DWORD>(now < until ? until - now : 0);
+  };
+  for (DWORD wait = left(); wait > 0; wait = left()) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        // The end of the loop is for run() to see once the waiting callback returns; the rest
+        // of the delay passes as a plain wait would.
+        ::PostQuitMessage(static_cast<int>(message.wParam));
+        ::Sleep(left());
+        return;
+      }
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
 bool MessageLoop::stop(int code) {
   {
     const std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -30,6 +31,9 @@ class MessageLoop {
   bool stop(int code);
   // Ends the loop with kFatalExitCode, whatever was asked for before.
   void stop_after_fatal_error();
+  // Does the loop's work on this thread for `delay`, from inside one of its callbacks that has
+  // to wait: the messages that arrive meanwhile are dispatched.
+  void pump_for(std::chrono::milliseconds delay);
   // Runs `task` once on the loop's thread, after the messages already waiting. Any thread.
   void post(std::function<void()> task);
 

@@ -19,6 +19,7 @@ class Win32App final : public BackendApp {
 
   int run_event_loop(const SetupStep& setup) override;
   void prepare_windows() override;
+  void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
   void exit(int code) override;
   void restart() override;

@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +158,30 @@ const std::map<std::string, Scenario> scenarios = {
              app.exit(code);
            });
          }).detach();
+         return {};
+       });
+     }},
+    // pump <code>: the setup step lets the loop work while it waits; a task that a worker thread
+    // dispatches meanwhile runs inside the wait and ends the loop, which ends once the step has
+    // returned.
+    {"pump",
+     [](AppBuilder& builder, const std::vector<std::string>& args) {
+       const int code = std::stoi(args.at(0));
+       builder.setup([code](App& app) -> Result<void> {
+         const auto ran = std::make_shared<bool>(false);  // main thread only
+         std::thread([&app, ran, code] {
+           app.dispatch([&app, ran, code] {
+             *ran = true;
+             record("task ran in the setup step's wait");
+             app.exit(code);
+           });
+         }).detach();
+         for (int slice = 0; slice < 1000 && !*ran; ++slice) {
+           app.pump_events_for(std::chrono::milliseconds(10));
+         }
+         // Still running after the exit: nothing ends under the step's feet.
+         app.pump_events_for(std::chrono::milliseconds(50));
+         record(*ran ? "setup step returns" : "setup step waited in vain");
          return {};
        });
      }},
