@@ -8,6 +8,7 @@
 
 #include "bridge/role_names.hpp"
 #include "bridge_host_fixture.hpp"
+#include "support/fake_installer.hpp"
 #include "support/http_test_server.hpp"
 #include "support/minisign_keys.hpp"
 #include "support/zip_archive.hpp"
@@ -117,12 +118,8 @@ TEST_F(UpdaterBridgeTest, ChecksAndDownloadsAnswerThePageAndStreamTheirEventsInO
 }
 
 TEST_F(UpdaterBridgeTest, InstallHandsTheVerifiedInstallerItsArgumentsAndEndsTheShellWith0) {
-  // A fake installer that records its arguments, one a line.
   const fs::path record = home_ / "installer-arguments.txt";
-  const std::string installer = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
-                                ".tmp' && mv '" + record.string() + ".tmp' '" + record.string() +
-                                "'\n";
-  serve_update(make_zip({{.name = "setup.exe", .content = installer}}));
+  serve_update(make_zip({{.name = "setup.exe", .content = argument_recording_installer(record)}}));
   auto host = run_page(R"js(<script>
     (async () => {
       const update = await B.invoke('plugin:updater|check');

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "support/child_process.hpp"
+#include "support/fake_installer.hpp"
 #include "support/minisign_keys.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -123,11 +124,8 @@ TEST_F(InstallUpdate, RefusesUnknownBytesAndUnsafeArchivesBeforeStartingAnything
 
 class InstallHandOff : public InstallUpdate {
  protected:
-  // A fake installer that records its arguments, one a line, beside the folder it runs from.
   std::string recording_installer() const {
-    const fs::path record = dir / "installer-arguments.txt";
-    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() + ".tmp' && mv '" +
-           record.string() + ".tmp' '" + record.string() + "'\n";
+    return testing::argument_recording_installer(record());
   }
   fs::path record() const { return dir / "installer-arguments.txt"; }
 };

@@ -1,0 +1,11 @@
+#include "support/fake_installer.hpp"
+
+namespace parvane::testing {
+
+std::string argument_recording_installer(const std::filesystem::path& record) {
+  const std::string path = record.string();
+  return "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + path + ".tmp' && mv '" + path + ".tmp' '" + path +
+         "'\n";
+}
+
+}  // namespace parvane::testing
