@@ -1,6 +1,8 @@
 // Requests to the command endpoint come from any page. The input is split at line feeds into
 // the method, URL, content type, invoke key, Origin, callback id and error id; the rest is the
-// body. Each request goes through the whole bridge, dispatch included.
+// body. Each request goes through the whole bridge, dispatch included. The body is read through
+// a streaming reader, as the engine's is; a body starting with "@" counts as a million times its
+// length, so that the size limit is reached without allocating past it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,11 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       request.headers.emplace_back(name, value == "=" ? kKey : value);
     }
   }
-  request.body = std::string(input);
+  request.read_body = [body = std::string(input)](std::size_t limit) {
+    const std::size_t counted = body.starts_with('@') ? body.size() * 1'000'000 : body.size();
+    if (counted > limit) {
+      return parvane::platform::BodyRead{.bytes = std::nullopt, .too_large = true};
+    }
+    return parvane::platform::BodyRead{.bytes = body, .too_large = false};
+  };
   request.sender = main_sender();
 
   BridgeRequest copy = request;
-  (void)parse_bridge_request(copy);
+  (void)read_bridge_request(copy, InvokeKey::from_text(std::string(kKey)));
   shared_bridge().serve_bridge_request(std::move(request), HttpResponder([](HttpResponse) {}));
   return 0;
 }

@@ -39,7 +39,7 @@ inline Bridge& shared_bridge() {
 }
 
 inline PageSender main_sender() {
-  return {.window_label = "main", .webview_label = "main", .webview_url = "parvane://localhost/"};
+  return {.window_label = "main", .webview_label = "main", .document_url = "parvane://localhost/"};
 }
 
 }  // namespace parvane::bridge::fuzzing

@@ -7,6 +7,7 @@
 #include "appdef/classify_origin.hpp"
 #include "bridge/bridge_message_parser.hpp"
 #include "bridge/bridge_request_parser.hpp"
+#include "bridge/message_limits.hpp"
 #include "bridge/message_reply.hpp"
 #include "bridge/role_names.hpp"
 
@@ -108,41 +109,55 @@ void Bridge::serve_bridge_request(BridgeRequest request, HttpResponder responder
     std::move(responder).respond(plain_text_response(500, "failed to acquire webview reference"));
     return;
   }
-  Result<ParsedCall> call = parse_bridge_request(request);
-  if (!call) {
-    std::move(responder).respond(plain_text_response(500, call.error().message()));
+  CallReading reading = read_bridge_request(request, settings_.invoke_key);
+  if (const auto* refused = std::get_if<RefusedCall>(&reading)) {
+    std::move(responder).respond(plain_text_response(refused->status, refused->text));
     return;
   }
-  if (!has_invoke_key(*call, "request")) {
-    return;  // no reply at all: the responder goes unanswered on purpose
+  if (const auto* wrong = std::get_if<WrongInvokeKey>(&reading)) {
+    log_wrong_key("request", wrong->command);
+    // Unanswered on purpose: the transport ends the request as a bare failure, which reaches no
+    // callback and tells the page nothing.
+    return;
   }
   auto shared_responder = std::make_shared<HttpResponder>(std::move(responder));
-  dispatch(std::move(call).value(), std::move(request.sender),
+  dispatch(std::get<ParsedCall>(std::move(reading)), std::move(request.sender),
            [shared_responder](CommandOutcome outcome) {
              std::move(*shared_responder).respond(command_response(outcome));
            });
 }
 
 void Bridge::handle_bridge_message(BridgeMessage message) {
-  Result<ParsedCall> call = parse_bridge_message(message.text);
-  if (!call) {
-    pages_->eval_in_page(message.sender.webview_label,
-                         console_error_script(call.error().message()));
+  if (!message.sender.top_frame) {
+    // A sub-frame is another document than the one the shell's scripts run in, and may be of
+    // another origin: it gets no answer at all.
+    refusal_log_.write(settings_.error_output,
+                       "dropped a bridge message from a sub-frame in window " +
+                           json_text(Json(message.sender.window_label)));
     return;
   }
-  if (!has_invoke_key(*call, "message")) {
+  CallReading reading = read_bridge_message(message.text, settings_.invoke_key);
+  if (const auto* refused = std::get_if<RefusedCall>(&reading)) {
+    pages_->eval_in_page(message.sender.webview_label, console_error_script(refused->text));
     return;
   }
-  call->page_url = message.sender.webview_url;
+  if (std::holds_alternative<WrongInvokeKey>(reading)) {
+    log_wrong_key("message", "");
+    return;
+  }
+  auto call = std::get<ParsedCall>(std::move(reading));
+  // Judged by the document that posted the message, as its engine told it.
+  call.page_url = message.sender.document_url;
   MessageReplyTarget target{
       .channel = {.pages = pages_,
                   .queue = services_->channel_data,
                   .webview_label = message.sender.webview_label,
-                  .callback = call->callback},
-      .error_callback = call->error,
-      .direct_only = call->command == names::kChannelFetchCommand || call->custom_protocol_blocked,
+                  .callback = call.callback,
+                  .document = message.sender.document},
+      .error_callback = call.error,
+      .direct_only = call.command == names::kChannelFetchCommand || call.custom_protocol_blocked,
   };
-  dispatch(std::move(call).value(), std::move(message.sender),
+  dispatch(std::move(call), std::move(message.sender),
            [target = std::move(target)](CommandOutcome outcome) {
              deliver_message_reply(target, std::move(outcome));
            });
@@ -161,15 +176,14 @@ void Bridge::on_webview_destroyed(std::function<void(std::string_view)> cleanup)
   webview_cleanups_.push_back(std::move(cleanup));
 }
 
-bool Bridge::has_invoke_key(const ParsedCall& call, std::string_view transport) const {
-  if (settings_.invoke_key.matches(call.invoke_key)) {
-    return true;
-  }
+void Bridge::log_wrong_key(std::string_view transport, std::string_view command) {
   // Neither key goes into the line: the expected one is the secret, and the received one may be
-  // a near miss of it.
-  settings_.error_output("dropped a bridge " + std::string(transport) +
-                         " with a wrong invoke key, for command " + json_text(Json(call.command)));
-  return false;
+  // a near miss of it. The command is cut short: it is the sender's text.
+  std::string line = "dropped a bridge " + std::string(transport) + " with a wrong invoke key";
+  if (!command.empty()) {
+    line += ", for command " + json_text(Json(excerpt(command, kMaxQuotedInput)));
+  }
+  refusal_log_.write(settings_.error_output, std::move(line));
 }
 
 void Bridge::dispatch(ParsedCall call, PageSender sender, Responder::Sink reply) {
@@ -182,6 +196,11 @@ void Bridge::dispatch(ParsedCall call, PageSender sender, Responder::Sink reply)
   Result<appdef::AuthorizedCall> authorized = appdef::authorize_invocation(
       settings_.permissions, call.command, origin, names::kChannelFetchCommand);
   if (!authorized) {
+    refusal_log_.write(settings_.error_output,
+                       "refused bridge command " +
+                           json_text(Json(excerpt(call.command, kMaxQuotedInput))) + " from " +
+                           (origin.kind == appdef::OriginKind::local ? "local" : "remote") +
+                           " content in window " + json_text(Json(sender.window_label)));
     reply({.ok = false, .value = Json(authorized.error().message())});
     return;
   }

@@ -16,6 +16,7 @@
 #include "bridge/command_router.hpp"
 #include "bridge/invocation.hpp"
 #include "bridge/invoke_key.hpp"
+#include "bridge/log_limiter.hpp"
 #include "bridge/parsed_call.hpp"
 #include "bridge/web_engine_seam.hpp"
 
@@ -54,7 +55,7 @@ class Bridge {
  private:
   class PageRelay;
 
-  bool has_invoke_key(const ParsedCall& call, std::string_view transport) const;
+  void log_wrong_key(std::string_view transport, std::string_view command);
   void dispatch(ParsedCall call, PageSender sender, Responder::Sink reply);
 
   BridgeSettings settings_;
@@ -62,6 +63,8 @@ class Bridge {
   std::unique_ptr<BridgeServices> services_;
   CommandRouter commands_;
   std::vector<std::function<void(std::string_view)>> webview_cleanups_;
+  // Refusals are logged, but a page must not be able to flood the shell's output with them.
+  LogLimiter refusal_log_{10, std::chrono::seconds(1)};
 };
 
 // How a custom-scheme request's outcome goes back: always status 200, the outcome in the

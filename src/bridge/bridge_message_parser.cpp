@@ -1,7 +1,12 @@
 #include "bridge/bridge_message_parser.hpp"
 
-#include <limits>
+#include <sodium.h>
 
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 
 namespace parvane::bridge {
@@ -65,25 +70,80 @@ Result<void> read_options(const Json& message, ParsedCall& call) {
   return {};
 }
 
-}  // namespace
+// The raw bytes a message carries as Base64 in the raw-payload member.
+Result<Reply> raw_payload(const Json& encoded) {
+  if (!encoded.is_string()) {
+    return invalid("member `" + std::string(names::kRawPayloadMember) + "` must be a string");
+  }
+  const std::string& text = encoded.get_ref<const std::string&>();
+  std::string bytes(text.size() / 4 * 3 + 3, '\0');
+  std::size_t length = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                        text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return invalid("member `" + std::string(names::kRawPayloadMember) + "` must be Base64");
+  }
+  bytes.resize(length);
+  return Reply(Bytes{std::move(bytes)});
+}
 
-Result<ParsedCall> parse_bridge_message(std::string_view text) {
+Result<ParsedCall> parse_message(std::string_view text) {
   PARVANE_TRY_ASSIGN(Json message, parse_json(text));
   if (!message.is_object()) {
     return invalid("expected a JSON object");
   }
   ParsedCall call;
+  PARVANE_TRY_ASSIGN(call.invoke_key, text_member(message, names::kInvokeKeyMember));
   PARVANE_TRY_ASSIGN(call.command, text_member(message, "cmd"));
   PARVANE_TRY_ASSIGN(call.callback, callback_member(message, "callback"));
   PARVANE_TRY_ASSIGN(call.error, callback_member(message, "error"));
-  const auto payload = message.find("payload");
-  if (payload == message.end()) {
+  if (const auto raw = message.find(names::kRawPayloadMember); raw != message.end()) {
+    PARVANE_TRY_ASSIGN(call.payload, raw_payload(*raw));
+  } else if (const auto payload = message.find("payload"); payload != message.end()) {
+    call.payload = std::move(*payload);
+  } else {
     return invalid("missing member `payload`");
   }
-  call.payload = std::move(*payload);
-  PARVANE_TRY_ASSIGN(call.invoke_key, text_member(message, names::kInvokeKeyMember));
   PARVANE_TRY(read_options(message, call));
   return call;
+}
+
+// The key that a message names in its first member, without parsing the rest. Keys are Z85,
+// which has no quote or backslash, so the member's value is the text up to the next quote.
+std::optional<std::string_view> leading_invoke_key(std::string_view text) {
+  const std::string prefix = "{\"" + std::string(names::kInvokeKeyMember) + "\":\"";
+  if (!text.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  constexpr std::size_t kLongestKey = 64;
+  const std::string_view rest = text.substr(prefix.size(), kLongestKey + 1);
+  const std::size_t end = rest.find('"');
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return rest.substr(0, end);
+}
+
+}  // namespace
+
+CallReading read_bridge_message(std::string_view text, const InvokeKey& key) {
+  if (text.size() > kMaxMessageBytes) {
+    return RefusedCall{.status = 413, .text = too_large_text(text.size())};
+  }
+  const std::optional<std::string_view> received = leading_invoke_key(text);
+  if (!received) {
+    return RefusedCall{.status = 500,
+                       .text = "invalid bridge message: it must begin with the member `" +
+                               std::string(names::kInvokeKeyMember) + "`"};
+  }
+  if (!key.matches(*received)) {
+    return WrongInvokeKey{};
+  }
+  Result<ParsedCall> call = parse_message(text);
+  if (!call) {
+    return RefusedCall{.status = 500, .text = call.error().message()};
+  }
+  return std::move(call).value();
 }
 
 }  // namespace parvane::bridge

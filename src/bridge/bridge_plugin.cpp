@@ -6,6 +6,7 @@
 #include "appdef/app_origin_response.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/injected_scripts.hpp"
+#include "bridge/message_limits.hpp"
 #include "bridge/plugins/builtin_plugins.hpp"
 #include "bridge/plugins/window_plugins.hpp"
 #include "platform/os.hpp"
@@ -97,6 +98,7 @@ class BridgePlugin final : public platform::Plugin {
     content.on_message = [&bridge](platform::WebMessage message) {
       bridge.handle_bridge_message(std::move(message));
     };
+    content.max_message_bytes = kMaxMessageBytes;
     content.scripts = [&bridge, &platform, freeze_prototype](std::string_view window_label,
                                                              std::string_view webview_label) {
       return injected_scripts({.invoke_key = bridge.invoke_key(),

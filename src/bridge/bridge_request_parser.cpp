@@ -6,6 +6,7 @@
 
 #include "appdef/percent_decoding.hpp"
 #include "appdef/url_parts.hpp"
+#include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "platform/text.hpp"
 
@@ -117,20 +118,44 @@ Result<Reply> request_body(std::string_view content_type, std::string&& body) {
   return Error("content type " + std::string(content_type) + " is not implemented");
 }
 
-}  // namespace
-
-Result<ParsedCall> parse_bridge_request(BridgeRequest& request) {
+// Everything a request says in its address and headers.
+Result<ParsedCall> read_head(const BridgeRequest& request, std::string& content_type) {
   ParsedCall call;
   call.command = command_from_url(request.url);
-  PARVANE_TRY_ASSIGN(const std::string content_type,
+  PARVANE_TRY_ASSIGN(content_type,
                      media_type_essence(request.header("Content-Type").value_or(kOctetStream)));
   PARVANE_TRY_ASSIGN(call.invoke_key, text_header(request, names::kInvokeKeyHeader));
   PARVANE_TRY_ASSIGN(call.page_url, origin_header(request));
   PARVANE_TRY_ASSIGN(call.callback, callback_header(request, names::kCallbackHeader));
   PARVANE_TRY_ASSIGN(call.error, callback_header(request, names::kErrorHeader));
-  PARVANE_TRY_ASSIGN(call.payload, request_body(content_type, std::move(request.body)));
   call.headers = request.headers;
   return call;
+}
+
+}  // namespace
+
+CallReading read_bridge_request(BridgeRequest& request, const InvokeKey& key) {
+  std::string content_type;
+  Result<ParsedCall> call = read_head(request, content_type);
+  if (!call) {
+    return RefusedCall{.status = 500, .text = call.error().message()};
+  }
+  if (!key.matches(call->invoke_key)) {
+    return WrongInvokeKey{.command = std::move(call->command)};
+  }
+  platform::BodyRead body = request.take_body(kMaxMessageBytes);
+  if (body.too_large) {
+    return RefusedCall{.status = 413, .text = too_large_text(kMaxMessageBytes + 1)};
+  }
+  if (!body.bytes) {
+    return RefusedCall{.status = 500, .text = "the request body could not be read"};
+  }
+  Result<Reply> payload = request_body(content_type, std::move(*body.bytes));
+  if (!payload) {
+    return RefusedCall{.status = 500, .text = payload.error().message()};
+  }
+  call->payload = std::move(payload).value();
+  return std::move(call).value();
 }
 
 }  // namespace parvane::bridge

@@ -23,7 +23,8 @@ void deliver_channel_message(const ChannelTarget& target, Reply message,
         run_callback_script(target.callback, channel_message_js(*inline_js, index)));
     return;
   }
-  const std::uint32_t data_id = target.queue->push(target.webview_label, std::move(message));
+  const std::string data_id = target.queue->push(
+      {.webview_label = target.webview_label, .document = target.document}, std::move(message));
   target.pages->eval_in_page(target.webview_label,
                              fetch_channel_data_script(target.callback, data_id, index));
 }

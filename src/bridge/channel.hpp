@@ -24,12 +24,13 @@ namespace parvane::bridge {
 inline constexpr std::size_t kInlineJsonLimit = 8192;
 inline constexpr std::size_t kInlineBytesLimit = 1024;
 
-// Where a channel's messages go: one callback in one web view.
+// Where a channel's messages go: one callback in one document of one web view.
 struct ChannelTarget {
   std::shared_ptr<PageHost> pages;
   std::shared_ptr<ChannelDataQueue> queue;
   std::string webview_label;
   CallbackId callback = 0;
+  std::uint64_t document = 0;  // the document that opened the channel
 };
 
 // Sends one message to `target`: inlined when small, else queued for a fetch. With an index it

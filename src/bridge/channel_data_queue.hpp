@@ -1,37 +1,46 @@
 #pragma once
 
 // Channel messages too large to inline into evaluated script wait here until the page fetches
-// them. Shared by all web views; one lock guards the map and the counter is atomic. Each entry
-// belongs to the web view it was sent to: the fetch command needs no grant, so a page may only
-// take what was meant for its own web view.
+// them. Shared by all web views and guarded by one lock. The fetch command needs no grant, so
+// each entry is bound to the document it was sent to (web view label and document number) and
+// named by an id drawn from the system's random source: a page can take only what was meant
+// for itself, and cannot guess what was meant for another document, even in the same web view.
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
 #include "bridge/reply.hpp"
 #include "platform/result.hpp"
 
 namespace parvane::bridge {
 
+// Which document a body is for.
+struct DocumentRef {
+  std::string webview_label;
+  std::uint64_t document = 0;
+};
+
 class ChannelDataQueue {
  public:
-  // Stores `body` and returns its data id, unique in the process.
-  std::uint32_t push(std::string_view webview_label, Reply body);
-  // Removes and returns the body; "data not found" when the id is unknown here.
-  Result<Reply> take(std::string_view webview_label, std::uint32_t data_id);
+  // Stores `body` and returns its data id: 32 hexadecimal digits of random.
+  std::string push(const DocumentRef& to, Reply body);
+  // Removes and returns the body; "data not found" when the id names nothing for `from`.
+  Result<Reply> take(const DocumentRef& from, std::string_view data_id);
   // Drops what a web view never fetched.
   void release_webview(std::string_view webview_label);
   std::size_t size() const;
 
  private:
-  std::atomic<std::uint32_t> next_id_{0};
+  struct Entry {
+    DocumentRef to;
+    Reply body;
+  };
   mutable std::mutex mutex_;
-  std::map<std::pair<std::string, std::uint32_t>, Reply, std::less<>> bodies_;
+  std::map<std::string, Entry, std::less<>> bodies_;
 };
 
 }  // namespace parvane::bridge

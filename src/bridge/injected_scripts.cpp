@@ -23,7 +23,8 @@ std::string core_bundle(const InjectedScriptSettings& settings) {
     bundle += "Object.freeze(Object.prototype);\n";
   }
   bundle += call(scripts::pattern);
-  bundle += call(scripts::transport, js_value(settings.invoke_key.text()));
+  bundle += call(scripts::transport,
+                 js_value(settings.invoke_key.text()) + ", " + js_value(settings.platform.os_name));
   bundle += call(scripts::core, js_value(settings.platform.os_name));
   bundle += call(scripts::event);
   bundle += "})();\n";

@@ -10,7 +10,8 @@ Channel Invocation::open_channel(CallbackId callback) const {
   return Channel(ChannelTarget{.pages = services->pages,
                                .queue = services->channel_data,
                                .webview_label = sender.webview_label,
-                               .callback = callback});
+                               .callback = callback,
+                               .document = sender.document});
 }
 
 std::optional<std::string_view> Invocation::header(std::string_view name) const {

@@ -35,9 +35,9 @@ std::string channel_message_js(std::string_view message_js, std::optional<std::u
   return "{ message: " + std::string(message_js) + ", index: " + std::to_string(*index) + " }";
 }
 
-std::string fetch_channel_data_script(CallbackId callback, std::uint32_t data_id,
+std::string fetch_channel_data_script(CallbackId callback, std::string_view data_id,
                                       std::optional<std::uint64_t> index) {
-  const Json headers = {{std::string(names::kChannelIdHeader), std::to_string(data_id)}};
+  const Json headers = {{std::string(names::kChannelIdHeader), std::string(data_id)}};
   return bridge_object() + ".invoke(" + json_text(Json(names::kChannelFetchCommand)) +
          ", null, { headers: " + json_text(headers) + " }).then((response) => " +
          run_callback_script(callback, channel_message_js("response", index)) +

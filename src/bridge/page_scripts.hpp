@@ -25,7 +25,7 @@ std::string channel_message_js(std::string_view message_js, std::optional<std::u
 
 // Fetches queued data `data_id` and hands it to `callback`, as a channel message with `index`
 // or bare.
-std::string fetch_channel_data_script(CallbackId callback, std::uint32_t data_id,
+std::string fetch_channel_data_script(CallbackId callback, std::string_view data_id,
                                       std::optional<std::uint64_t> index);
 
 // "console.error(<text as a JSON string>)".

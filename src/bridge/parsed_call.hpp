@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "bridge/page_scripts.hpp"
 #include "bridge/reply.hpp"
@@ -19,5 +20,21 @@ struct ParsedCall {
   std::string page_url;  // the Origin of a request; empty for a message
   bool custom_protocol_blocked = false;
 };
+
+// A call that does not carry the process's invoke key: nothing of it is parsed, and it gets no
+// answer. `command` is what the request's address names; empty for a message.
+struct WrongInvokeKey {
+  std::string command;
+};
+
+// A call refused before the permission check, with the text (and, for a request, the status)
+// that the page gets.
+struct RefusedCall {
+  int status = 500;
+  std::string text;
+};
+
+// What reading a request or message gave.
+using CallReading = std::variant<ParsedCall, WrongInvokeKey, RefusedCall>;
 
 }  // namespace parvane::bridge

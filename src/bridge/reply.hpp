@@ -28,7 +28,9 @@ struct CommandOutcome {
   Reply value;
 };
 
-// Reads JSON from a page; the reader's message on failure (syntax, or a number too large).
+// Reads JSON from a page; the reader's message on failure (syntax, or a number too large),
+// quoting at most a short excerpt of the input. Nesting deeper than kMaxJsonDepth is refused
+// before anything is parsed.
 Result<Json> parse_json(std::string_view text);
 
 // JSON text for a page; text that is not UTF-8 becomes U+FFFD instead of failing.

@@ -22,6 +22,8 @@ inline constexpr std::string_view kListenersObject = "__internal_unstable_listen
 inline constexpr std::string_view kPatternMember = "__pattern";
 inline constexpr std::string_view kSerializeMethod = "__PARVANE_TO_IPC__";
 inline constexpr std::string_view kInvokeKeyMember = "__invokeKey";
+// A message-channel message carries raw bytes here, as Base64, instead of in `payload`.
+inline constexpr std::string_view kRawPayloadMember = "__rawPayload";
 
 // Request and response headers of the command endpoint.
 inline constexpr std::string_view kCallbackHeader = "Parvane-Callback";
@@ -36,6 +38,10 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fet
 static_assert(kChannelFetchCommand.substr(7, kChannelPlugin.size()) == kChannelPlugin);
 // How a page passes a channel as a command argument: the prefix, then the callback id.
 inline constexpr std::string_view kChannelArgumentPrefix = "__CHANNEL__:";
+
+// The largest request body or message text, in bytes, that the shell reads: one limit for both
+// transports and for the page scripts, which refuse a larger call before they send it.
+inline constexpr std::string_view kMaxMessageBytes = "33554432";
 
 // Window-lifecycle events are named this prefix + "resize", "move", "focus", ...
 inline constexpr std::string_view kWindowEventPrefix = "parvane://";

@@ -6,6 +6,7 @@
 // requests and messages into these values and back; what they mean is the application's
 // business.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,26 +21,50 @@ namespace parvane::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// The labels and address of the web view a request or message came from.
+// Who sent a request or message, as the engine tells it: never what the web view happens to
+// show when it arrives, which during a navigation (a redirect above all) is already the next
+// document's address while the old document still runs.
 struct PageSender {
   std::string window_label;
   std::string webview_label;
-  std::string webview_url;  // the web view's current address
+  // The address of the document that posted a message, taken by the engine in the process that
+  // ran it. Empty for a request on a custom scheme: its Origin header, set by the engine, names
+  // the sender instead.
+  std::string document_url;
+  // Whether the sender is the top-level document; messages from sub-frames are not the page's.
+  bool top_frame = true;
+  // Changes whenever the web view commits a new top-level document: what one document was
+  // promised must not reach the next.
+  std::uint64_t document = 0;
+};
+
+// What reading a request body gave: the bytes, or nothing when the body is longer than asked
+// for (`too_large`) or cannot be read.
+struct BodyRead {
+  std::optional<std::string> bytes;
+  bool too_large = false;
 };
 
 struct WebRequest {
   std::string method;  // "POST", "OPTIONS", ...
   std::string url;     // e.g. "ipc://localhost/plugin%3Aapp%7Cversion"
   HttpHeaders headers;
-  std::string body;  // bytes
+  // The body as bytes, for engines (and tests) that hand it over whole.
+  std::string body;
+  // For engines that stream bodies: reads at most `limit` bytes on demand, so that a request
+  // refused by its headers never costs its body. When set, `body` is unused.
+  std::function<BodyRead(std::size_t limit)> read_body;
   PageSender sender;
 
   // The first header named `name`, compared without regard to ASCII case.
   std::optional<std::string_view> header(std::string_view name) const;
+  // The body, from read_body or else `body`, if it holds at most `limit` bytes. Once only.
+  BodyRead take_body(std::size_t limit);
 };
 
 // Answers one request, once, from any thread. Move-only; answering consumes it. One destroyed
-// unanswered sends nothing: the page's request stays pending.
+// unanswered finishes the request as a bare network failure that tells the page nothing, so
+// that the engine lets go of it and its body.
 class WebResponder {
  public:
   using Sink = std::function<void(HttpResponse)>;
@@ -69,8 +94,11 @@ using SchemeHandler = std::function<void(WebRequest, WebResponder)>;
 struct WebContentHandlers {
   // Custom URL schemes ("<scheme>://localhost/..."), served for every web view.
   std::map<std::string, SchemeHandler, std::less<>> schemes;
-  // Strings posted with window.ipc.postMessage from a top-level document.
+  // Strings posted with window.ipc.postMessage, from any frame; the sender says which.
   std::function<void(WebMessage)> on_message;
+  // Longer messages are dropped in the page, with a console error, before they are copied out
+  // of it.
+  std::size_t max_message_bytes = std::size_t{64} * 1024 * 1024;
   // Run in the top-level frame of every document at document start, in this order, before the
   // window's own initialization script.
   std::function<std::vector<std::string>(std::string_view window_label,

@@ -18,6 +18,11 @@
 
 namespace parvane::testing {
 
+// `text` as a JavaScript string literal, for building test pages.
+inline std::string js_string(std::string_view text) {
+  return nlohmann::json(text).dump();
+}
+
 class BridgeHostTest : public ::testing::Test {
  protected:
   // An invoke key the test knows, to look for it in the output.

@@ -16,10 +16,6 @@ using ::testing::Not;
 using Json = nlohmann::json;
 namespace names = bridge::names;
 
-std::string js_string(std::string_view text) {
-  return Json(text).dump();
-}
-
 TEST_F(BridgeHostTest, LocalContentIsGrantedOnlyInMainAndOnlyTheCommandsOfTheSet) {
   add_page("calls.html", R"js(<script>
     const commands = ['plugin:app|version', 'plugin:app|name', 'plugin:app|identifier',
@@ -41,12 +37,13 @@ TEST_F(BridgeHostTest, LocalContentIsGrantedOnlyInMainAndOnlyTheCommandsOfTheSet
 }
 
 TEST_F(BridgeHostTest, EveryMalformedRequestIsAnsweredWithItsText) {
-  add_page("malformed.html", "<script>\nconst keyHeader = " + js_string(names::kInvokeKeyHeader) +
+  add_page("malformed.html", "<script>\nconst key = " + js_string(kInvokeKey) +
+                                 ", keyHeader = " + js_string(names::kInvokeKeyHeader) +
                                  ", callbackHeader = " + js_string(names::kCallbackHeader) +
                                  ", errorHeader = " + js_string(names::kErrorHeader) + ";\n" +
                                  R"js(
     const url = 'ipc://localhost/plugin%3Aapp%7Cversion';
-    const good = {'Content-Type': 'application/json', [keyHeader]: 'not the key',
+    const good = {'Content-Type': 'application/json', [keyHeader]: key,
                   [callbackHeader]: '1', [errorHeader]: '2'};
     function post(changes, body = '{}') {
       const headers = Object.assign({}, good, changes);
@@ -66,6 +63,8 @@ TEST_F(BridgeHostTest, EveryMalformedRequestIsAnsweredWithItsText) {
       nonNumericError: post({[errorHeader]: '2x'}),
       otherContentType: post({'Content-Type': 'text/plain'}, 'x'),
       badJson: post({}, '{"a": '),
+      longToken: post({}, '{"a": ' + 'x'.repeat(100000) + '}'),
+      wrongKey: post({[keyHeader]: 'not the key'}),
     };
     Promise.all(Object.entries(cases).map(([name, answer]) => answer.then(
         (response) => response.text().then((body) => [name,
@@ -96,12 +95,18 @@ TEST_F(BridgeHostTest, EveryMalformedRequestIsAnsweredWithItsText) {
   ASSERT_TRUE(answers["badJson"].is_object());
   EXPECT_EQ(answers["badJson"]["status"], 500);
   EXPECT_THAT(answers["badJson"]["body"].get<std::string>(), HasSubstr("parse error"));
+  // A parse error quotes only a short excerpt of what it could not read.
+  EXPECT_EQ(answers["longToken"]["status"], 500);
+  EXPECT_LT(answers["longToken"]["body"].get<std::string>().size(), 300u);
+  // A wrong key is finished at once as a bare network failure: nothing answers, nothing waits.
+  EXPECT_EQ(answers["wrongKey"], "TypeError: Load failed");
   const Json via_invoke = report("malformed-invoke");
   ASSERT_TRUE(via_invoke.contains("error")) << via_invoke;
   EXPECT_THAT(via_invoke["error"].get<std::string>(), HasSubstr("parse error"));
   EXPECT_THAT(via_invoke["error"].get<std::string>(), HasSubstr("surrogate"));
-  // Every one of them reached the key check at most: none was dropped for its key.
-  EXPECT_THAT(output(), Not(HasSubstr("wrong invoke key")));
+  EXPECT_THAT(output(), HasSubstr("dropped a bridge request with a wrong invoke key, for command "
+                                  "\"plugin:app|version\""));
+  EXPECT_THAT(output(), Not(HasSubstr(kInvokeKey)));
 }
 
 TEST_F(BridgeHostTest, PayloadsAreEncodedByKindAndAnEmptyBodyArrivesAsAnEmptyObject) {
@@ -144,13 +149,13 @@ TEST_F(BridgeHostTest, AfterOneFailedSchemeRequestEveryCallGoesOverTheMessageCha
     })();
   </script>)js");
   auto host = start({"main=parvane://localhost/blocked.html"});
-  // Over the message channel a call carries no request headers, and byte payloads travel as
-  // JSON arrays. Every answer, the large one too, comes back by evaluation in the page: the
-  // policy that blocks the command scheme would block any fetch of it.
+  // Over the message channel a call carries no request headers; byte payloads still arrive as
+  // bytes. Every answer, the large one too, comes back by evaluation in the page: the policy
+  // that blocks the command scheme would block any fetch of it.
   EXPECT_EQ(report("blocked"), Json::parse(R"([
     {"ok": {"kind": "json", "contentType": "", "value": {"first": 1}}},
     {"ok": {"kind": "json", "contentType": "", "value": {"second": [1, 2]}}},
-    {"ok": {"kind": "json", "contentType": "", "value": [3]}},
+    {"ok": {"kind": "bytes", "contentType": "", "value": [3]}},
     {"ok": "1.0.0"},
     {"error": "Command plugin:window|set_size not allowed by ACL"},
     9000])"));
@@ -288,8 +293,8 @@ TEST_F(BridgeHostTest, ACrossOriginFrameCanInvokeNeitherWayAndNoKeyReachesTheOut
                     window.webkit.messageHandlers.ipc;
     const seen = {bridge: typeof window[bridgeName], ipc: typeof window.ipc,
                   handler: typeof handler};
-    handler.postMessage(JSON.stringify({cmd: 'plugin:event|emit', callback: 1, error: 2,
-                                        payload: breach, options: {}, [keyMember]: nearMiss}));
+    window.ipc.postMessage(JSON.stringify({[keyMember]: nearMiss, cmd: 'plugin:event|emit',
+                                           callback: 1, error: 2, payload: breach, options: {}}));
     fetch('ipc://localhost/plugin%3Aevent%7Cemit', {method: 'POST', body: JSON.stringify(breach),
           headers: {'Content-Type': 'application/json', [keyHeader]: nearMiss,
                     [callbackHeader]: '1', [errorHeader]: '2'}})
@@ -318,13 +323,13 @@ TEST_F(BridgeHostTest, ACrossOriginFrameCanInvokeNeitherWayAndNoKeyReachesTheOut
     })();
   </script><body></body>)js");
   auto host = start({"main=parvane://localhost/top.html"});
-  // The frame has neither the bridge nor window.ipc, but WebKit lets it reach the handler.
+  // The frame has no bridge. It has the message channel, as every frame does, but what it posts
+  // is known to come from a sub-frame and is dropped before its key is even looked at.
   EXPECT_EQ(report("frame-seen"),
-            (Json{{"bridge", "undefined"}, {"ipc", "undefined"}, {"handler", "object"}}));
+            (Json{{"bridge", "undefined"}, {"ipc", "object"}, {"handler", "undefined"}}));
   EXPECT_TRUE(wait_until(
       [&] {
-        return output().find("dropped a bridge message with a wrong invoke key") !=
-                   std::string::npos &&
+        return output().find("dropped a bridge message from a sub-frame") != std::string::npos &&
                output().find("dropped a bridge request with a wrong invoke key") !=
                    std::string::npos;
       },
@@ -334,7 +339,8 @@ TEST_F(BridgeHostTest, ACrossOriginFrameCanInvokeNeitherWayAndNoKeyReachesTheOut
   // Both were dropped before the page's own call after them was answered: had either gone
   // through, its event would have been delivered first.
   EXPECT_FALSE(server_.wait_for_post("/report/breach", 2s));
-  EXPECT_FALSE(server_.wait_for_post("/report/frame-fetch-settled", 1s));
+  // The wrong-key request was finished at once, so that the engine let go of it.
+  EXPECT_TRUE(server_.wait_for_post("/report/frame-fetch-settled", 5s));
   EXPECT_THAT(output(), HasSubstr("for command \"plugin:event|emit\""));
   EXPECT_THAT(output(), Not(HasSubstr(kInvokeKey)));
   EXPECT_THAT(output(), Not(HasSubstr(near_miss)));

@@ -26,6 +26,8 @@ InstalledShellTest::InstalledShellTest() : app_(root_ / "Program Files" / "Parva
   fs::copy_file(bin_dir() / "tessory-shell", app_ / "tessory-shell");
   fs::copy_file(bin_dir() / "tessory-shell-dialog", app_ / "tessory-shell-dialog");
   fs::copy_file(bin_dir() / PARVANE_WEBVIEW_MODULE_FILE, app_ / PARVANE_WEBVIEW_MODULE_FILE);
+  fs::copy(bin_dir() / PARVANE_WEB_EXTENSION_DIR, app_ / PARVANE_WEB_EXTENSION_DIR,
+           fs::copy_options::recursive);
 }
 
 void InstalledShellTest::install_node() {

@@ -1,5 +1,3 @@
-#include <charconv>
-
 #include "bridge/plugins/builtin_plugins.hpp"
 #include "bridge/role_names.hpp"
 
@@ -12,13 +10,9 @@ void add_channel_commands(Bridge& bridge) {
         if (!header) {
           return Error("missing channel id header");
         }
-        std::uint32_t id = 0;
-        const auto [end, error] =
-            std::from_chars(header->data(), header->data() + header->size(), id);
-        if (header->empty() || error != std::errc() || end != header->data() + header->size()) {
-          return Error("data not found");
-        }
-        return call.services->channel_data->take(call.sender.webview_label, id);
+        return call.services->channel_data->take(
+            {.webview_label = call.sender.webview_label, .document = call.sender.document},
+            *header);
       });
 }
 

@@ -3,31 +3,51 @@
 (function (osName) {
   const bridge = window['@kBridgeObject@'];
   const callbacks = new Map();
+  // Taken before page scripts run: a page that patches them must not be able to hand out one
+  // callback id twice, or make drawing one loop for ever.
+  const apply = Reflect.apply;
+  const getRandomValues = Crypto.prototype.getRandomValues;
+  const cryptoObject = window.crypto;
+  const Uint32 = Uint32Array;
+  const mapGet = Map.prototype.get;
+  const mapSet = Map.prototype.set;
+  const mapHas = Map.prototype.has;
+  const mapDelete = Map.prototype.delete;
+  const encodeComponent = encodeURIComponent;
 
   function convertFileSrc(filePath, protocol = 'asset') {
-    const path = encodeURIComponent(filePath);
+    const path = encodeComponent(filePath);
     return osName === 'windows'
       ? 'http://' + protocol + '.localhost/' + path
       : protocol + '://localhost/' + path;
   }
 
   function unregisterCallback(id) {
-    callbacks.delete(id);
+    apply(mapDelete, callbacks, [id]);
+  }
+
+  // A fresh id: drawn again while the one drawn is in use, so that no call gets another's answer.
+  function freshId() {
+    const drawn = new Uint32(1);
+    do {
+      apply(getRandomValues, cryptoObject, [drawn]);
+    } while (apply(mapHas, callbacks, [drawn[0]]));
+    return drawn[0];
   }
 
   function transformCallback(callback, once = false) {
-    const id = window.crypto.getRandomValues(new Uint32Array(1))[0];
-    callbacks.set(id, (data) => {
+    const id = freshId();
+    apply(mapSet, callbacks, [id, (data) => {
       if (once) {
         unregisterCallback(id);
       }
       return callback && callback(data);
-    });
+    }]);
     return id;
   }
 
   function runCallback(id, data) {
-    const callback = callbacks.get(id);
+    const callback = apply(mapGet, callbacks, [id]);
     if (callback) {
       callback(data);
     } else {

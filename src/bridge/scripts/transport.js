@@ -1,98 +1,313 @@
-// Carries messages to the shell: a POST on the command scheme, or the message channel once that
-// has failed in this page. The invoke key, passed in by the host, stays in this closure: it is
-// what tells the shell that a call comes from its own scripts in the top-level frame, and no
-// global may hold it.
-(function (invokeKey) {
+// Carries messages to the shell: a POST on the command scheme, or the message channel once the
+// scheme has failed in this page. The invoke key, passed in by the host, stays in this closure:
+// it tells the shell that a call comes from its own scripts, and no global may hold it.
+//
+// Page scripts run after this one and may patch any built-in. So everything here that sees the
+// key, or an object that holds it, follows the rule in README.md beside this file: it calls only
+// the copies of built-ins taken below, before any page script ran, and hands the engine only
+// objects without a prototype, with every member set.
+(function (invokeKey, osName) {
+  'use strict';
   const bridge = window['@kBridgeObject@'];
-  // Taken before any page script runs, so that a page cannot put itself between the bridge and
-  // the shell and read the key.
-  const fetchFromShell = window.fetch.bind(window);
+  const maxBytes = @kMaxMessageBytes@;
+
+  const apply = Reflect.apply;
+  const createObject = Object.create;
+  const defineProperty = Object.defineProperty;
+  const assign = Object.assign;
+  const getPrototypeOf = Object.getPrototypeOf;
+  const getter = (object, name) => Object.getOwnPropertyDescriptor(object, name).get;
+  const stringify = JSON.stringify;
+  const encodeComponent = encodeURIComponent;
+  const toBase64 = window.btoa;
+  const fromCharCode = String.fromCharCode;
+  const stringIndexOf = String.prototype.indexOf;
+  const stringSlice = String.prototype.slice;
+  const stringToLowerCase = String.prototype.toLowerCase;
+  const consoleWarn = console.warn;
+  const consoleObject = console;
+  const fetchFromShell = window.fetch;
   const channel = window.ipc;
+  const channelPost = channel !== undefined ? channel.postMessage : undefined;
+  const promiseThen = Promise.prototype.then;
+  const HeadersConstructor = Headers;
+  const headersForEach = Headers.prototype.forEach;
+  const headersGet = Headers.prototype.get;
+  const responseHeaders = getter(Response.prototype, 'headers');
+  const responseJson = Response.prototype.json;
+  const responseText = Response.prototype.text;
+  const responseArrayBuffer = Response.prototype.arrayBuffer;
+  const mapSize = getter(Map.prototype, 'size');
+  const mapForEach = Map.prototype.forEach;
+  const bufferByteLength = getter(ArrayBuffer.prototype, 'byteLength');
+  const isView = ArrayBuffer.isView;
+  const isArray = Array.isArray;
+  const ByteArray = Uint8Array;
+  const TypedArrayPrototype = getPrototypeOf(Uint8Array.prototype);
+  const typedArrayName = getter(TypedArrayPrototype, Symbol.toStringTag);
+  const typedArrayBuffer = getter(TypedArrayPrototype, 'buffer');
+  const typedArrayOffset = getter(TypedArrayPrototype, 'byteOffset');
+  const typedArrayByteLength = getter(TypedArrayPrototype, 'byteLength');
+  const typedArrayLength = getter(TypedArrayPrototype, 'length');
+  const typedArraySubarray = TypedArrayPrototype.subarray;
+  const dataViewBuffer = getter(DataView.prototype, 'buffer');
+  const dataViewOffset = getter(DataView.prototype, 'byteOffset');
+  const dataViewByteLength = getter(DataView.prototype, 'byteLength');
+  const TypeErrorConstructor = TypeError;
+
+  const lower = (text) => apply(stringToLowerCase, text, []);
+  const callbackHeader = lower('@kCallbackHeader@');
+  const errorHeader = lower('@kErrorHeader@');
+  const invokeKeyHeader = lower('@kInvokeKeyHeader@');
+  const commandBase = osName === 'windows' ? 'http://ipc.localhost/' : 'ipc://localhost/';
+  const tooLarge = (size) =>
+    'bridge call of ' + size + ' bytes exceeds the limit of ' + maxBytes + ' bytes';
   let schemeFailed = false;
 
+  // Brand checks, which no page can fool or observe, instead of `instanceof`.
+  function isMap(value) {
+    try {
+      apply(mapSize, value, []);
+      return true;
+    } catch (notMap) {
+      return false;
+    }
+  }
+  function isArrayBuffer(value) {
+    try {
+      apply(bufferByteLength, value, []);
+      return true;
+    } catch (notBuffer) {
+      return false;
+    }
+  }
+  function isTypedArray(value) {
+    return apply(typedArrayName, value, []) !== undefined;
+  }
+
+  function byteList(bytes) {
+    const list = [];
+    const length = apply(typedArrayLength, bytes, []);
+    for (let i = 0; i < length; i++) {
+      defineProperty(list, i, { value: bytes[i], writable: true, enumerable: true, configurable: true });
+    }
+    return list;
+  }
+
+  function plainObject(map) {
+    const object = createObject(null);
+    apply(mapForEach, map, [
+      (value, key) => {
+        defineProperty(object, key, { value, writable: true, enumerable: true, configurable: true });
+      },
+    ]);
+    return object;
+  }
+
   function replacer(key, value) {
-    if (value instanceof Map) {
-      return Object.fromEntries(value.entries());
+    if (value === null || typeof value !== 'object') {
+      return value;
     }
-    if (value instanceof Uint8Array) {
-      return Array.from(value);
+    if (isMap(value)) {
+      return plainObject(value);
     }
-    if (value instanceof ArrayBuffer) {
-      return Array.from(new Uint8Array(value));
+    if (apply(typedArrayName, value, []) === 'Uint8Array') {
+      return byteList(value);
     }
-    if (
-      value !== null &&
-      typeof value === 'object' &&
-      typeof value['@kSerializeMethod@'] === 'function'
-    ) {
-      return value['@kSerializeMethod@']();
+    if (isArrayBuffer(value)) {
+      return byteList(new ByteArray(value));
+    }
+    const serialize = value['@kSerializeMethod@'];
+    if (typeof serialize === 'function') {
+      return apply(serialize, value, []);
     }
     return value;
   }
 
   function isRaw(payload) {
-    return payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload);
+    return isArrayBuffer(payload) || isView(payload) || isArray(payload);
+  }
+
+  // The bytes of an ArrayBuffer or a view, without copying them.
+  function rawBytes(payload) {
+    if (isArrayBuffer(payload)) {
+      return new ByteArray(payload);
+    }
+    if (isTypedArray(payload)) {
+      return new ByteArray(
+        apply(typedArrayBuffer, payload, []),
+        apply(typedArrayOffset, payload, []),
+        apply(typedArrayByteLength, payload, []),
+      );
+    }
+    return new ByteArray(
+      apply(dataViewBuffer, payload, []),
+      apply(dataViewOffset, payload, []),
+      apply(dataViewByteLength, payload, []),
+    );
+  }
+
+  function base64(bytes) {
+    const length = apply(typedArrayLength, bytes, []);
+    let binary = '';
+    for (let start = 0; start < length; start += 0x8000) {
+      binary += apply(fromCharCode, null, apply(typedArraySubarray, bytes, [start, start + 0x8000]));
+    }
+    return apply(toBase64, window, [binary]);
+  }
+
+  function describe(failure) {
+    try {
+      return '' + failure;
+    } catch (unprintable) {
+      return 'an error that cannot be shown';
+    }
+  }
+
+  function isCallbackId(id) {
+    return typeof id === 'number' && id >>> 0 === id;
+  }
+
+  // The caller's extra headers as a record without a prototype; anything `Headers` refuses is
+  // refused here, so that it cannot make the request itself fail.
+  function extraHeaders(options) {
+    const record = createObject(null);
+    const extra = options !== undefined && options !== null ? options.headers : undefined;
+    if (extra !== undefined && extra !== null) {
+      apply(headersForEach, new HeadersConstructor(extra), [
+        (value, name) => {
+          record[name] = value;
+        },
+      ]);
+    }
+    return record;
+  }
+
+  // Refusals of a call that never left the page go to its error callback, as text.
+  function refuse(message, text) {
+    bridge.runCallback(message.error, text);
   }
 
   function sendOverChannel(message) {
-    const options = Object.assign({}, message.options, { customProtocolIpcBlocked: schemeFailed });
-    channel.postMessage(
-      JSON.stringify(
-        {
-          cmd: message.cmd,
-          callback: message.callback,
-          error: message.error,
-          payload: message.payload,
-          options: options,
-          ['@kInvokeKeyMember@']: invokeKey,
-        },
-        replacer,
-      ),
-    );
+    if (channelPost === undefined) {
+      refuse(message, 'the message channel is not available in this page');
+      return;
+    }
+    let text;
+    try {
+      const options = assign(createObject(null), message.options);
+      options.headers = extraHeaders(message.options);
+      options.customProtocolIpcBlocked = schemeFailed;
+      if (!isCallbackId(message.callback) || !isCallbackId(message.error)) {
+        throw new TypeErrorConstructor('callback ids must be unsigned 32-bit integers');
+      }
+      const payload = message.payload;
+      let payloadMember;
+      if (isArrayBuffer(payload) || isView(payload)) {
+        payloadMember = '"@kRawPayloadMember@":"' + base64(rawBytes(payload)) + '"';
+      } else {
+        const json = stringify(payload, replacer);
+        payloadMember = '"payload":' + (json === undefined ? 'null' : json);
+      }
+      // The key is only ever joined into primitive text here, first, where the shell looks for
+      // it before it parses anything.
+      text =
+        '{"@kInvokeKeyMember@":"' + invokeKey + '","cmd":' + stringify(message.cmd) +
+        ',"callback":' + message.callback + ',"error":' + message.error + ',' + payloadMember +
+        ',"options":' + stringify(options, replacer) + '}';
+    } catch (failure) {
+      refuse(message, 'the call could not be sent: ' + describe(failure));
+      return;
+    }
+    if (text.length > maxBytes) {
+      refuse(message, tooLarge(text.length));
+      return;
+    }
+    apply(channelPost, channel, [text]);
   }
 
-  function decode(response) {
-    const type = (response.headers.get('Content-Type') || '').split(',')[0];
-    if (type === 'application/json') {
-      return response.json();
-    }
-    if (type === 'text/plain') {
-      return response.text();
-    }
-    return response.arrayBuffer();
+  function decoded(response, message, ok) {
+    const headers = apply(responseHeaders, response, []);
+    const type = apply(headersGet, headers, ['Content-Type']) || '';
+    const comma = apply(stringIndexOf, type, [',']);
+    const essence = comma < 0 ? type : apply(stringSlice, type, [0, comma]);
+    const read =
+      essence === 'application/json'
+        ? responseJson
+        : essence === 'text/plain'
+          ? responseText
+          : responseArrayBuffer;
+    apply(promiseThen, apply(read, response, []), [
+      (data) => bridge.runCallback(ok ? message.callback : message.error, data),
+      (failure) =>
+        bridge.runCallback(message.error, 'the answer could not be read: ' + describe(failure)),
+    ]);
   }
 
   function sendOverScheme(message) {
-    const raw = isRaw(message.payload);
-    const headers = new Headers((message.options && message.options.headers) || {});
-    headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
-    headers.set('@kCallbackHeader@', String(message.callback));
-    headers.set('@kErrorHeader@', String(message.error));
-    headers.set('@kInvokeKeyHeader@', invokeKey);
-    fetchFromShell(bridge.convertFileSrc(message.cmd, 'ipc'), {
-      method: 'POST',
-      body: raw ? message.payload : JSON.stringify(message.payload, replacer),
-      headers: headers,
-    }).then(
+    let url;
+    const init = createObject(null);
+    try {
+      if (!isCallbackId(message.callback) || !isCallbackId(message.error)) {
+        throw new TypeErrorConstructor('callback ids must be unsigned 32-bit integers');
+      }
+      const payload = message.payload;
+      const raw = isRaw(payload);
+      const body = raw ? payload : stringify(payload, replacer);
+      // Text is counted in UTF-16 units, never more than its UTF-8 bytes: the shell counts those.
+      const size = raw
+        ? isArray(payload)
+          ? 0
+          : apply(typedArrayByteLength, rawBytes(payload), [])
+        : body === undefined
+          ? 0
+          : body.length;
+      if (size > maxBytes) {
+        refuse(message, tooLarge(size));
+        return;
+      }
+      const headers = extraHeaders(message.options);
+      headers['content-type'] = raw ? 'application/octet-stream' : 'application/json';
+      headers[callbackHeader] = '' + message.callback;
+      headers[errorHeader] = '' + message.error;
+      headers[invokeKeyHeader] = invokeKey;
+      url = commandBase + encodeComponent(message.cmd);
+      init.method = 'POST';
+      init.headers = headers;
+      init.body = body;
+      init.mode = 'cors';
+      init.credentials = 'omit';
+      init.cache = 'no-store';
+      init.redirect = 'error';
+      init.referrer = '';
+      init.referrerPolicy = 'no-referrer';
+      init.integrity = '';
+      init.keepalive = false;
+      init.priority = 'auto';
+      init.signal = null;
+      init.window = null;
+    } catch (failure) {
+      refuse(message, 'the call could not be sent: ' + describe(failure));
+      return;
+    }
+    apply(promiseThen, apply(fetchFromShell, window, [url, init]), [
       (response) => {
-        const ok = response.headers.get('@kResponseStatusHeader@') === 'ok';
-        return decode(response).then((data) =>
-          bridge.runCallback(ok ? message.callback : message.error, data),
-        );
+        const headers = apply(responseHeaders, response, []);
+        decoded(response, message, apply(headersGet, headers, ['@kResponseStatusHeader@']) === 'ok');
       },
       (failure) => {
-        console.warn(
+        apply(consoleWarn, consoleObject, [
           'The custom-scheme transport failed (' +
-            failure +
+            describe(failure) +
             '); this page uses the message channel from now on.',
-        );
+        ]);
         schemeFailed = true;
         sendOverChannel(message);
       },
-    );
+    ]);
   }
 
-  Object.defineProperty(bridge, 'postMessage', {
+  defineProperty(bridge, 'postMessage', {
     value: function postMessage(message) {
       if (schemeFailed) {
         sendOverChannel(message);

@@ -67,7 +67,11 @@ void AppWindow::toggle_devtools() {
 
 // Each window has one web view, labelled like the window.
 PageSender AppWindow::sender() const {
-  return {.window_label = label_, .webview_label = label_, .webview_url = window_->url()};
+  return {.window_label = label_,
+          .webview_label = label_,
+          .document_url = {},
+          .top_frame = true,
+          .document = window_->document()};
 }
 
 void AppWindow::changed(const WindowEvent& event) noexcept {
@@ -87,10 +91,13 @@ void AppWindow::scheme_request(WebRequest request, WebResponder responder) noexc
   });
 }
 
-void AppWindow::script_message(std::string text) noexcept {
+void AppWindow::script_message(ScriptMessage message) noexcept {
   guard_callback(app_.event_loop(), [&] {
     if (app_.web_content().on_message) {
-      app_.web_content().on_message({.text = std::move(text), .sender = sender()});
+      PageSender from = sender();
+      from.document_url = std::move(message.document_url);
+      from.top_frame = message.top_frame;
+      app_.web_content().on_message({.text = std::move(message.text), .sender = std::move(from)});
     }
   });
 }
@@ -208,7 +215,7 @@ Result<void> GlibApp::web_context() {
     for (const auto& [scheme, handler] : web_content().schemes) {
       schemes.push_back(scheme);
     }
-    module_->start_web_context(app_data.value(), schemes);
+    module_->start_web_context(app_data.value(), schemes, web_content().max_message_bytes);
     web_context_started_ = true;
   }
   return {};

@@ -43,7 +43,7 @@ class AppWindow final : public Window, private WindowHost {
   void destroyed() noexcept override;
   void changed(const WindowEvent& event) noexcept override;
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
-  void script_message(std::string text) noexcept override;
+  void script_message(ScriptMessage message) noexcept override;
   PageSender sender() const;
 
   GlibApp& app_;

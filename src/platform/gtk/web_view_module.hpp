@@ -24,10 +24,18 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 4;
+inline constexpr std::uint32_t kWebViewModuleVersion = 5;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
+
+// A string a document posted with window.ipc.postMessage, with what its web process said of
+// the sender.
+struct ScriptMessage {
+  std::string text;
+  std::string document_url;
+  bool top_frame = false;
+};
 
 // The core's side of one window. Called on the main thread from GTK's signal handlers; the core
 // keeps every exception, fatal errors included, from coming back out.
@@ -42,8 +50,8 @@ class WindowHost {
   // A request on one of the web context's schemes from this window's web view; `request`
   // carries no sender yet. The responder may answer later, from any thread.
   virtual void scheme_request(WebRequest request, WebResponder responder) noexcept = 0;
-  // A string the top-level document posted with window.ipc.postMessage.
-  virtual void script_message(std::string text) noexcept = 0;
+  // A string a document of the web view posted with window.ipc.postMessage.
+  virtual void script_message(ScriptMessage message) noexcept = 0;
 
  protected:
   ~WindowHost() = default;
@@ -62,6 +70,8 @@ class WebViewWindow {
   virtual void destroy() = 0;
   virtual WindowStatus status() const = 0;
   virtual std::string url() const = 0;
+  // Counts the top-level documents the web view has committed: it changes with each one.
+  virtual std::uint64_t document() const = 0;
   virtual void eval_script(const std::string& script) = 0;
   virtual void toggle_maximize() = 0;
   virtual void toggle_devtools() = 0;
@@ -75,15 +85,18 @@ class WebViewModule {
   virtual Result<void> start_window_system(const RgbaImage& default_icon) = 0;
   // Creates the web context, with its data and cache folders under `app_data_dir` and the
   // custom `schemes` served to its web views, if there is none yet. Needs the window system.
+  // Messages longer than `max_message_bytes` are dropped in the page. A top-level navigation
+  // into one of `schemes` is refused unless the shell or a document of that scheme starts it.
   virtual void start_web_context(const std::filesystem::path& app_data_dir,
-                                 const std::vector<std::string>& schemes) = 0;
+                                 const std::vector<std::string>& schemes,
+                                 std::size_t max_message_bytes) = 0;
   // Starts the processes of a web view ahead of the first window, while the caller waits for
   // something else (the server): a web view outside any window, on an empty page, which the next
   // create_window takes. Needs the web context; a second call does nothing.
   virtual void prepare_web_view() = 0;
   // Shows a window and starts loading options.url. Its top-level frame runs `scripts` at the
-  // start of every document, in order, after the module's own script that gives the page
-  // window.ipc.postMessage. Needs the web context; `host` must outlive the window.
+  // start of every document, in order; every frame has window.ipc.postMessage before them.
+  // Needs the web context; `host` must outlive the window.
   virtual std::unique_ptr<WebViewWindow> create_window(const WindowOptions& options,
                                                        const std::vector<std::string>& scripts,
                                                        WindowHost& host) = 0;

@@ -75,7 +75,7 @@ void call(App& app, const std::string& key, const std::string& arguments,
                       {std::string(names::kInvokeKeyHeader), kInvokeKey},
                       {"Origin", origin}},
           .body = arguments,
-          .sender = {.window_label = "main", .webview_label = "main", .webview_url = origin + "/"},
+          .sender = {.window_label = "main", .webview_label = "main", .document_url = origin + "/"},
       },
       bridge::HttpResponder([key](bridge::HttpResponse response) {
         record(key + " " + std::string(response.header(names::kResponseStatusHeader).value_or("")) +

@@ -87,9 +87,7 @@ struct BridgeFixture {
                     {std::string(names::kInvokeKeyHeader), std::string(kTestKey)},
                     {"Origin", std::string(origin)}},
         .body = std::move(body),
-        .sender = {.window_label = std::string(label),
-                   .webview_label = std::string(label),
-                   .webview_url = std::string(origin) + "/"},
+        .sender = {.window_label = std::string(label), .webview_label = std::string(label)},
     };
   }
 
@@ -98,15 +96,26 @@ struct BridgeFixture {
     return BridgeMessage{.text = members.dump(),
                          .sender = {.window_label = std::string(label),
                                     .webview_label = std::string(label),
-                                    .webview_url = std::string(url) + "/"}};
+                                    .document_url = std::string(url) + "/"}};
+  }
+
+  // The data id that a channel-fetch script asks for.
+  static std::string channel_data_id(std::string_view script) {
+    const std::string header = "\"" + std::string(names::kChannelIdHeader) + "\":\"";
+    const std::size_t start = script.find(header);
+    if (start == std::string_view::npos) {
+      return {};
+    }
+    const std::size_t begin = start + header.size();
+    return std::string(script.substr(begin, script.find('"', begin) - begin));
   }
 
   static Json message_members(std::string_view command, Json payload = Json::object()) {
-    return Json{{"cmd", command},
+    return Json{{std::string(names::kInvokeKeyMember), kTestKey},
+                {"cmd", command},
                 {"callback", 21},
                 {"error", 22},
                 {"payload", std::move(payload)},
-                {std::string(names::kInvokeKeyMember), kTestKey},
                 {"options", Json::object()}};
   }
 

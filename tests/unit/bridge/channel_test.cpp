@@ -28,7 +28,9 @@ TEST(Channel, SmallMessagesAreInlinedAndLargeOnesFetchedInIndexOrder) {
   ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[0],
             kBridge + ".runCallback(7, { message: \"" + std::string(98, 'a') + "\", index: 0 })");
-  EXPECT_EQ(scripts[1], fetch_channel_data_script(7, 0, 1));
+  const std::string data_id = BridgeFixture::channel_data_id(scripts[1]);
+  EXPECT_EQ(data_id.size(), 32u);
+  EXPECT_EQ(scripts[1], fetch_channel_data_script(7, data_id, 1));
   EXPECT_NE(scripts[1].find("runCallback(7, { message: response, index: 1 })"), std::string::npos);
   EXPECT_EQ(scripts[2],
             kBridge + ".runCallback(7, { message: \"" + std::string(98, 'c') + "\", index: 2 })");
@@ -36,7 +38,7 @@ TEST(Channel, SmallMessagesAreInlinedAndLargeOnesFetchedInIndexOrder) {
 
   BridgeRequest fetch =
       BridgeFixture::request(std::string(names::kChannelFetchCommand), "null", kServerOrigin);
-  fetch.headers.emplace_back(names::kChannelIdHeader, "0");
+  fetch.headers.emplace_back(names::kChannelIdHeader, data_id);
   const HttpResponse fetched = fixture.serve(fetch);
   EXPECT_EQ(fetched.header(names::kResponseStatusHeader), "ok");
   EXPECT_EQ(Json::parse(fetched.body), std::string(8998, 'b'));
@@ -61,29 +63,38 @@ TEST(Channel, BytesAreInlinedBelow1024) {
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_TRUE(scripts[0].starts_with(kBridge + ".runCallback(3, { message: new Uint8Array([5,5,"));
   EXPECT_TRUE(scripts[0].ends_with("]).buffer, index: 0 })"));
-  EXPECT_EQ(scripts[1], fetch_channel_data_script(3, 0, 1));
-  Result<Reply> queued = fixture.bridge.services().channel_data->take("main", 0);
+  const std::string data_id = BridgeFixture::channel_data_id(scripts[1]);
+  EXPECT_EQ(scripts[1], fetch_channel_data_script(3, data_id, 1));
+  Result<Reply> queued =
+      fixture.bridge.services().channel_data->take({.webview_label = "main"}, data_id);
   ASSERT_TRUE(queued);
   EXPECT_EQ(*queued, Reply(Bytes{large}));
 }
 
 TEST(ChannelFetch, RefusesMissingUnknownAndForeignData) {
   BridgeFixture fixture;
-  const std::uint32_t id =
-      fixture.bridge.services().channel_data->push("second", Json("for second"));
-  const auto fetch = [&](std::optional<std::string> header, std::string_view label) {
+  const std::string id = fixture.bridge.services().channel_data->push(
+      {.webview_label = "second", .document = 4}, Json("for second"));
+  const std::string other = fixture.bridge.services().channel_data->push(
+      {.webview_label = "second", .document = 4}, Json("another"));
+  EXPECT_NE(id, other);
+  const auto fetch = [&](std::optional<std::string> header, std::string_view label,
+                         std::uint64_t document) {
     BridgeRequest request =
         BridgeFixture::request(std::string(names::kChannelFetchCommand), "null", kAppOrigin, label);
+    request.sender.document = document;
     if (header) {
       request.headers.emplace_back(names::kChannelIdHeader, *header);
     }
     return Json::parse(fixture.serve(std::move(request)).body);
   };
-  EXPECT_EQ(fetch(std::nullopt, "main"), "missing channel id header");
-  EXPECT_EQ(fetch("x", "main"), "data not found");
-  EXPECT_EQ(fetch(std::to_string(id + 1), "second"), "data not found");
-  EXPECT_EQ(fetch(std::to_string(id), "main"), "data not found");
-  EXPECT_EQ(fetch(std::to_string(id), "second"), "for second");
+  EXPECT_EQ(fetch(std::nullopt, "main", 4), "missing channel id header");
+  EXPECT_EQ(fetch("x", "main", 4), "data not found");
+  EXPECT_EQ(fetch(id, "main", 4), "data not found");
+  // The next document in the same web view gets nothing of what the last one was sent.
+  EXPECT_EQ(fetch(id, "second", 5), "data not found");
+  EXPECT_EQ(fetch(id, "second", 4), "for second");
+  EXPECT_EQ(fetch(id, "second", 4), "data not found");
 }
 
 TEST(Channel, ArgumentsMustNameACallback) {
@@ -114,8 +125,8 @@ TEST(Channel, ArgumentsMustNameACallback) {
 TEST(WebViewDestroyed, ReleasesQueuedDataListenersAndResources) {
   BridgeFixture fixture;
   BridgeServices& services = fixture.bridge.services();
-  services.channel_data->push("main", Json(1));
-  services.channel_data->push("second", Json(2));
+  services.channel_data->push({.webview_label = "main"}, Json(1));
+  services.channel_data->push({.webview_label = "second"}, Json(2));
   ASSERT_TRUE(services.events.listen("main", "ready", {}, 1));
   ASSERT_TRUE(services.resources.of("main")->add(std::make_shared<int>(5)));
   fixture.bridge.webview_destroyed("main");

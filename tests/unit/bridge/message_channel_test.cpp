@@ -48,7 +48,7 @@ TEST(HandleBridgeMessage, MalformedMessagesOnlyLogToTheConsole) {
   }
 }
 
-TEST(HandleBridgeMessage, TheOriginIsTheWebViewsCurrentAddress) {
+TEST(HandleBridgeMessage, TheOriginIsTheSendingDocumentsAddress) {
   BridgeFixture fixture;
   fixture.bridge.handle_bridge_message(
       BridgeFixture::message(BridgeFixture::message_members("plugin:app|version")));
@@ -91,11 +91,12 @@ TEST(HandleBridgeMessage, RepliesByDirectEvaluationOrThroughAOneShotChannel) {
       EXPECT_EQ(scripts[0], c.script);
       continue;
     }
-    EXPECT_EQ(scripts[0], fetch_channel_data_script(21, 0, std::nullopt));
+    const std::string data_id = BridgeFixture::channel_data_id(scripts[0]);
+    EXPECT_EQ(scripts[0], fetch_channel_data_script(21, data_id, std::nullopt));
     EXPECT_NE(scripts[0].find(".then((response) => " + kBridge + ".runCallback(21, response))"),
               std::string::npos);
     BridgeRequest fetch = BridgeFixture::request(std::string(names::kChannelFetchCommand), "null");
-    fetch.headers.emplace_back(names::kChannelIdHeader, "0");
+    fetch.headers.emplace_back(names::kChannelIdHeader, data_id);
     const HttpResponse fetched = fixture.serve(std::move(fetch));
     EXPECT_EQ(fetched.header(names::kResponseStatusHeader), "ok");
     EXPECT_EQ(Json::parse(fetched.body), c.answer);
@@ -104,10 +105,10 @@ TEST(HandleBridgeMessage, RepliesByDirectEvaluationOrThroughAOneShotChannel) {
 
 TEST(HandleBridgeMessage, TheChannelFetchItselfIsAnsweredDirectly) {
   BridgeFixture fixture;
-  const std::uint32_t id =
-      fixture.bridge.services().channel_data->push("main", Json{{"big", true}});
+  const std::string id =
+      fixture.bridge.services().channel_data->push({.webview_label = "main"}, Json{{"big", true}});
   Json members = BridgeFixture::message_members(names::kChannelFetchCommand, nullptr);
-  members["options"]["headers"] = {{std::string(names::kChannelIdHeader), std::to_string(id)}};
+  members["options"]["headers"] = {{std::string(names::kChannelIdHeader), id}};
   fixture.bridge.handle_bridge_message(BridgeFixture::message(members, kServerOrigin));
   EXPECT_EQ(fixture.pages->take_scripts(),
             (std::vector<std::string>{kBridge + ".runCallback(21, {\"big\":true})"}));

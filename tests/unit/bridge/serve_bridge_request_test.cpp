@@ -3,6 +3,9 @@
 #include <array>
 #include <functional>
 
+#include "bridge/log_limiter.hpp"
+#include "bridge/message_limits.hpp"
+#include "bridge/page_scripts.hpp"
 #include "bridge_fixture.hpp"
 
 namespace parvane::bridge::testing {
@@ -201,7 +204,7 @@ TEST(ServeBridgeRequest, BodiesReachTheCommandAsJsonOrRawBytes) {
   EXPECT_EQ(bytes_back.body, std::string("\x00\xFF", 2));
 }
 
-TEST(ServeBridgeRequest, AWrongInvokeKeyGetsNoReplyAndNoKeyIsWritten) {
+TEST(ServeBridgeRequest, AWrongInvokeKeyIsDroppedBeforeItsBodyIsReadOrParsed) {
   BridgeFixture fixture;
   bool ran = false;
   fixture.bridge.commands().add_immediate("path", "normalize",
@@ -212,23 +215,152 @@ TEST(ServeBridgeRequest, AWrongInvokeKeyGetsNoReplyAndNoKeyIsWritten) {
   const std::string wrong_key = "zyxwvutsrqponmlkjihg";
   BridgeRequest request = BridgeFixture::request("plugin%3Apath%7Cnormalize");
   set_header(request, names::kInvokeKeyHeader, wrong_key);
+  bool body_read = false;
+  request.read_body = [&](std::size_t) {
+    body_read = true;
+    return platform::BodyRead{.bytes = std::string(16, '['), .too_large = false};
+  };
   ResponseSlot slot;
   fixture.bridge.serve_bridge_request(std::move(request), slot.responder());
 
-  Json message = BridgeFixture::message_members("plugin:path|normalize");
-  message[std::string(names::kInvokeKeyMember)] = wrong_key;
-  fixture.bridge.handle_bridge_message(BridgeFixture::message(message));
+  // On the channel the key must be the first member: a wrong one ends the reading there, so a
+  // text that would not even parse is dropped the same way.
+  const std::string message = "{\"" + std::string(names::kInvokeKeyMember) + "\":\"" + wrong_key +
+                              "\"," + std::string(1000, '[');
+  fixture.bridge.handle_bridge_message(
+      BridgeMessage{.text = message, .sender = {.window_label = "main", .webview_label = "main"}});
 
   EXPECT_FALSE(slot.response);
+  EXPECT_FALSE(body_read);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(fixture.pages->take().empty());
   ASSERT_EQ(fixture.error_lines.size(), 2u);
-  for (const std::string& line : fixture.error_lines) {
-    EXPECT_NE(line.find("wrong invoke key"), std::string::npos) << line;
-    EXPECT_NE(line.find("plugin:path|normalize"), std::string::npos) << line;
-    EXPECT_EQ(line.find(kTestKey), std::string::npos) << line;
-    EXPECT_EQ(line.find(wrong_key), std::string::npos) << line;
+  EXPECT_EQ(fixture.error_lines[0],
+            "dropped a bridge request with a wrong invoke key, for command "
+            "\"plugin:path|normalize\"");
+  EXPECT_EQ(fixture.error_lines[1], "dropped a bridge message with a wrong invoke key");
+}
+
+TEST(ServeBridgeRequest, BodiesOverTheLimitAndDeepNestingAreRefusedBeforeParsing) {
+  struct Case {
+    std::string name;
+    platform::BodyRead body;
+    int status;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"over the limit",
+       {.bytes = std::nullopt, .too_large = true},
+       413,
+       "bridge call of " + std::to_string(kMaxMessageBytes + 1) + " bytes exceeds the limit of " +
+           std::to_string(kMaxMessageBytes) + " bytes"},
+      {"unreadable",
+       {.bytes = std::nullopt, .too_large = false},
+       500,
+       "the request body could not be read"},
+      {"deeply nested",
+       {.bytes = std::string(kMaxJsonDepth + 1, '['), .too_large = false},
+       500,
+       "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"},
+  };
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    BridgeRequest request = BridgeFixture::request("plugin%3Aapp%7Cversion");
+    std::size_t asked = 0;
+    request.read_body = [&](std::size_t limit) {
+      asked = limit;
+      return c.body;
+    };
+    const HttpResponse response = fixture.serve(std::move(request));
+    EXPECT_EQ(asked, kMaxMessageBytes) << c.name;
+    EXPECT_EQ(response.status, c.status) << c.name;
+    EXPECT_EQ(response.body, c.text) << c.name;
   }
+}
+
+TEST(ServeBridgeRequest, AParseErrorQuotesOnlyAShortExcerptOfTheInput) {
+  BridgeFixture fixture;
+  const HttpResponse response = fixture.serve(BridgeFixture::request(
+      "plugin%3Aapp%7Cversion", "{\"a\": " + std::string(1'000'000, 'x') + "}"));
+  EXPECT_EQ(response.status, 500);
+  EXPECT_NE(response.body.find("parse error"), std::string::npos) << response.body;
+  EXPECT_LT(response.body.size(), 300u);
+}
+
+TEST(HandleBridgeMessage, RefusesBeforeParsingWhatIsTooLargeOrDoesNotLeadWithTheKey) {
+  BridgeFixture fixture;
+  const auto console_errors = [&](std::string text) {
+    fixture.bridge.handle_bridge_message(BridgeMessage{
+        .text = std::move(text), .sender = {.window_label = "main", .webview_label = "main"}});
+    return fixture.pages->take_scripts();
+  };
+  const std::string key_first =
+      "{\"" + std::string(names::kInvokeKeyMember) + "\":\"" + std::string(kTestKey) + "\",";
+  EXPECT_EQ(console_errors(key_first + std::string(kMaxMessageBytes, ' ') + "}"),
+            std::vector<std::string>{
+                console_error_script(too_large_text(kMaxMessageBytes + key_first.size() + 1))});
+  Json key_last = BridgeFixture::message_members("plugin:app|version");
+  const Json key = key_last[std::string(names::kInvokeKeyMember)];
+  key_last.erase(std::string(names::kInvokeKeyMember));
+  key_last[std::string(names::kInvokeKeyMember)] = key;
+  EXPECT_EQ(console_errors(key_last.dump()),
+            std::vector<std::string>{
+                console_error_script("invalid bridge message: it must begin with the member `" +
+                                     std::string(names::kInvokeKeyMember) + "`")});
+  EXPECT_EQ(console_errors(key_first + std::string(kMaxJsonDepth + 1, '[')),
+            std::vector<std::string>{console_error_script(
+                "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels")});
+}
+
+TEST(HandleBridgeMessage, AMessageFromASubFrameGetsNoAnswer) {
+  BridgeFixture fixture;
+  BridgeMessage message =
+      BridgeFixture::message(BridgeFixture::message_members("plugin:app|version"));
+  message.sender.top_frame = false;
+  fixture.bridge.handle_bridge_message(std::move(message));
+  EXPECT_TRUE(fixture.pages->take().empty());
+  EXPECT_EQ(
+      fixture.error_lines,
+      std::vector<std::string>{"dropped a bridge message from a sub-frame in window \"main\""});
+}
+
+TEST(HandleBridgeMessage, RawBytesArriveAsBytesFromTheirBase64) {
+  BridgeFixture fixture;
+  std::optional<Reply> payload;
+  fixture.bridge.commands().add_immediate("path", "normalize",
+                                          [&](const Invocation& call) -> Result<Reply> {
+                                            payload = call.payload;
+                                            return Reply(Json(nullptr));
+                                          });
+  Json members = BridgeFixture::message_members("plugin:path|normalize");
+  members.erase("payload");
+  members[std::string(names::kRawPayloadMember)] = "AAH/";
+  fixture.bridge.handle_bridge_message(BridgeFixture::message(members));
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(*payload, Reply(Bytes{std::string("\x00\x01\xff", 3)}));
+  members[std::string(names::kRawPayloadMember)] = "not base64!";
+  fixture.bridge.handle_bridge_message(BridgeFixture::message(members));
+  const std::vector<std::string> scripts = fixture.pages->take_scripts();
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.back(),
+            console_error_script("invalid bridge message: member `" +
+                                 std::string(names::kRawPayloadMember) + "` must be Base64"));
+}
+
+TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
+  LogLimiter::Clock::time_point now{};
+  LogLimiter limiter(2, std::chrono::seconds(1), [&] { return now; });
+  std::vector<std::string> lines;
+  const std::function<void(std::string_view)> output = [&](std::string_view line) {
+    lines.emplace_back(line);
+  };
+  for (int i = 0; i < 5; ++i) {
+    limiter.write(output, "line " + std::to_string(i));
+  }
+  now += std::chrono::seconds(1);
+  limiter.write(output, "later");
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"line 0", "line 1", "later (3 similar lines left out)"}));
 }
 
 }  // namespace

@@ -28,10 +28,12 @@ class GtkWebViewModule final : public WebViewModule {
   }
 
   void start_web_context(const std::filesystem::path& app_data_dir,
-                         const std::vector<std::string>& schemes) override {
+                         const std::vector<std::string>& schemes,
+                         std::size_t max_message_bytes) override {
     if (!web_context_) {
-      web_context_ = create_web_context(app_data_dir);
+      web_context_ = create_web_context(app_data_dir, max_message_bytes);
       register_schemes(web_context_.get(), schemes);
+      schemes_ = schemes;
     }
   }
 
@@ -46,7 +48,7 @@ class GtkWebViewModule final : public WebViewModule {
                                                WindowHost& host) override {
     SpareWebView spare = spare_ ? std::move(*spare_) : new_web_view(web_context_.get());
     spare_.reset();
-    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts);
+    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts, schemes_);
   }
 
   std::vector<Monitor> monitors() const override { return all_monitors(); }
@@ -56,6 +58,7 @@ class GtkWebViewModule final : public WebViewModule {
  private:
   GObjectRef<WebKitWebContext> web_context_;
   std::optional<SpareWebView> spare_;
+  std::vector<std::string> schemes_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/gtk/glib_ref.hpp"
@@ -10,9 +11,6 @@
 
 namespace parvane::platform::gtk {
 namespace {
-
-// Larger bodies are refused before they are read, rather than held whole in the shell.
-constexpr std::size_t kMaxRequestBody = std::size_t{64} * 1024 * 1024;
 
 using RequestRef = GObjectRef<WebKitURISchemeRequest>;
 
@@ -31,25 +29,26 @@ HttpHeaders request_headers(WebKitURISchemeRequest* request) {
   return headers;
 }
 
-// The body in one piece; nullopt when it is larger than the limit or cannot be read.
-std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
+// At most `limit` bytes of the body, read only when the handler asks: a request that its
+// headers already refuse never costs its body.
+BodyRead read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) {
-    return body;
+    return {.bytes = std::move(body), .too_large = false};
   }
   const auto owned = GObjectRef<GInputStream>::adopt(stream);
   char buffer[64 * 1024];
   for (;;) {
     const gssize read = g_input_stream_read(owned.get(), buffer, sizeof buffer, nullptr, nullptr);
     if (read < 0) {
-      return std::nullopt;
+      return {.bytes = std::nullopt, .too_large = false};
     }
     if (read == 0) {
-      return body;
+      return {.bytes = std::move(body), .too_large = false};
     }
-    if (body.size() + static_cast<std::size_t>(read) > kMaxRequestBody) {
-      return std::nullopt;
+    if (body.size() + static_cast<std::size_t>(read) > limit) {
+      return {.bytes = std::nullopt, .too_large = true};
     }
     body.append(buffer, static_cast<std::size_t>(read));
   }
@@ -80,50 +79,81 @@ void finish(WebKitURISchemeRequest* request, HttpResponse response) {
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-// Finishes the request on the main thread, whichever thread answers.
-WebResponder responder_for(WebKitURISchemeRequest* request) {
-  // Kept alive until answered; a responder dropped unanswered lets it go unfinished.
-  auto kept = std::make_shared<RequestRef>(
-      RequestRef::adopt(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))));
-  return WebResponder([request = std::move(kept)](HttpResponse response) {
-    struct Answer {
-      std::shared_ptr<RequestRef> request;
-      HttpResponse response;
-    };
+// Ends a request that nobody answers as a bare failure, the same a page sees for any network
+// error: it tells the page nothing, and the engine lets go of the request and its body.
+void finish_unanswered(WebKitURISchemeRequest* request) {
+  const auto error = GRef<GError, g_error_free>::adopt(
+      g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "request not answered"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// One request on its way to an answer. Whichever thread answers, or drops the responder
+// unanswered, the request is finished on the main thread.
+class PendingRequest {
+ public:
+  explicit PendingRequest(WebKitURISchemeRequest* request)
+      : request_(RequestRef::adopt(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)))) {}
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+  ~PendingRequest() {
+    if (request_) {
+      on_main_thread(std::move(request_), std::nullopt);
+    }
+  }
+
+  void answer(HttpResponse response) { on_main_thread(std::move(request_), std::move(response)); }
+
+ private:
+  struct Answer {
+    RequestRef request;
+    std::optional<HttpResponse> response;  // none: finish it unanswered
+  };
+  static void on_main_thread(RequestRef request, std::optional<HttpResponse> response) {
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* answer = static_cast<Answer*>(data);
-          finish(answer->request->get(), std::move(answer->response));
+          if (answer->response) {
+            finish(answer->request.get(), std::move(*answer->response));
+          } else {
+            finish_unanswered(answer->request.get());
+          }
           return G_SOURCE_REMOVE;
         },
-        new Answer{request, std::move(response)},
+        new Answer{std::move(request), std::move(response)},
         [](gpointer data) { delete static_cast<Answer*>(data); });
+  }
+  RequestRef request_;
+};
+
+WebResponder responder_for(WebKitURISchemeRequest* request) {
+  auto pending = std::make_shared<PendingRequest>(request);
+  return WebResponder([pending = std::move(pending)](HttpResponse response) {
+    pending->answer(std::move(response));
   });
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   ShellWindow* window = ShellWindow::of(webkit_uri_scheme_request_get_web_view(request));
   if (window == nullptr) {
-    const auto error = GRef<GError, g_error_free>::adopt(
-        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no shell window for this page"));
-    webkit_uri_scheme_request_finish_error(request, error.get());
-    return;
-  }
-  std::optional<std::string> body = request_body(request);
-  if (!body) {
-    const auto error = GRef<GError, g_error_free>::adopt(g_error_new_literal(
-        G_IO_ERROR, G_IO_ERROR_MESSAGE_TOO_LARGE, "request body too large or unreadable"));
-    webkit_uri_scheme_request_finish_error(request, error.get());
+    finish(request,
+           {.status = 500,
+            .headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
+            .body = "failed to acquire webview reference"});
     return;
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
+  // The engine's body stream is for the main thread: read it there, at the latest.
+  auto body_source = [kept = std::make_shared<RequestRef>(
+                          RequestRef::adopt(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))))](
+                         std::size_t limit) { return read_body(kept->get(), limit); };
   window->scheme_request(
       {
           .method = method != nullptr ? method : "GET",
           .url = webkit_uri_scheme_request_get_uri(request),
           .headers = request_headers(request),
-          .body = std::move(*body),
+          .body = {},
+          .read_body = body_source,
           .sender = {},
       },
       responder_for(request));

@@ -1,15 +1,13 @@
 #include "platform/gtk/webview/shell_window.hpp"
 
-#include <nlohmann/json.hpp>
+#include <cstring>
 
-#include "platform/gtk/webview/module_scripts.hpp"
+#include "platform/gtk/webview/message_channel.hpp"
 #include "platform/gtk/webview/window_status.hpp"
 
 namespace parvane::platform::gtk {
 namespace {
 
-// The name of WebKit's script message handler; pages reach it as window.ipc.postMessage.
-constexpr const char* kMessageHandler = "ipc";
 // Where a web view keeps a pointer to its shell window.
 constexpr const char* kShellWindowKey = "parvane-shell-window";
 
@@ -20,13 +18,10 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
-// Scripts added now apply from the next document on: the window's first load comes after.
+// Scripts added now apply from the next document on: the window's first load comes after. The
+// message channel needs no script here: the web-process extension gives it to every document.
 GObjectRef<WebKitUserContentManager> with_scripts(GObjectRef<WebKitUserContentManager> manager,
                                                   const std::vector<std::string>& scripts) {
-  webkit_user_content_manager_register_script_message_handler(manager.get(), kMessageHandler);
-  // The channel first: the scripts after it may take hold of it before the page can.
-  add_top_frame_script(manager.get(), std::string(scripts::ipc_channel) + "(" +
-                                          nlohmann::json(kMessageHandler).dump() + ");");
   for (const std::string& script : scripts) {
     add_top_frame_script(manager.get(), script);
   }
@@ -36,12 +31,13 @@ GObjectRef<WebKitUserContentManager> with_scripts(GObjectRef<WebKitUserContentMa
 }  // namespace
 
 ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-                         const std::vector<std::string>& scripts)
-    : host_(host), content_manager_(with_scripts(std::move(web_view.content_manager), scripts)) {
-  g_signal_connect(content_manager_.get(),
-                   (std::string("script-message-received::") + kMessageHandler).c_str(),
-                   G_CALLBACK(on_script_message), this);
+                         const std::vector<std::string>& scripts,
+                         std::vector<std::string> shell_schemes)
+    : host_(host),
+      content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
+      navigation_(web_view.web_view.get(), std::move(shell_schemes)) {
   web_view_ = web_view.web_view.get();
+  g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
@@ -59,16 +55,17 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   g_signal_connect(settings_, "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(on_theme_setting), this);
   g_signal_connect(settings_, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting), this);
+  navigation_.allow_next_navigation();
   webkit_web_view_load_uri(web_view_, options.url.c_str());
   gtk_widget_show_all(window_);
 }
 
 ShellWindow::~ShellWindow() {
-  g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   forget_settings();
   if (window_ != nullptr) {
     // Torn down with the application rather than closed: nobody is left to hear its events.
     g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, nullptr);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
   }
@@ -107,6 +104,10 @@ WindowStatus ShellWindow::status() const {
     return {};
   }
   return window_status(window_, GTK_WIDGET(web_view_));
+}
+
+std::uint64_t ShellWindow::document() const {
+  return navigation_.document();
 }
 
 std::string ShellWindow::url() const {
@@ -174,7 +175,7 @@ gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<ShellWindow*>(self);
   g_object_set_data(G_OBJECT(window.web_view_), kShellWindowKey, nullptr);
-  g_signal_handlers_disconnect_by_data(window.content_manager_.get(), &window);
+  g_signal_handlers_disconnect_by_data(window.web_view_, &window);
   window.forget_settings();
   window.window_ = nullptr;
   window.web_view_ = nullptr;
@@ -217,16 +218,27 @@ void ShellWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
   }
 }
 
-void ShellWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
-                                    gpointer self) {
-  JSCValue* value = webkit_javascript_result_get_js_value(message);
-  if (!jsc_value_is_string(value)) {
-    return;  // the channel carries text only
+gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  if (std::strcmp(webkit_user_message_get_name(message), kChannelMessageName) != 0) {
+    return FALSE;
   }
-  gchar* text = jsc_value_to_string(value);
-  std::string copy = text != nullptr ? text : "";
-  g_free(text);
-  static_cast<ShellWindow*>(self)->host_.script_message(std::move(copy));
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(aysb)"))) {
+    return TRUE;
+  }
+  const auto text =
+      GRef<GVariant, g_variant_unref>::adopt(g_variant_get_child_value(parameters, 0));
+  const char* document_url = nullptr;
+  gboolean top_frame = FALSE;
+  g_variant_get_child(parameters, 1, "&s", &document_url);
+  g_variant_get_child(parameters, 2, "b", &top_frame);
+  gsize size = 0;
+  const void* bytes = g_variant_get_fixed_array(text.get(), &size, 1);
+  auto& window = *static_cast<ShellWindow*>(self);
+  window.host_.script_message({.text = std::string(static_cast<const char*>(bytes), size),
+                               .document_url = document_url,
+                               .top_frame = top_frame != FALSE});
+  return TRUE;
 }
 
 }  // namespace parvane::platform::gtk

@@ -8,6 +8,7 @@
 
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
+#include "platform/gtk/webview/navigation_guard.hpp"
 #include "platform/gtk/webview/spare_web_view.hpp"
 #include "platform/window_shell.hpp"
 
@@ -18,8 +19,9 @@ class ShellWindow final : public WebViewWindow {
  public:
   // Shows the window and starts loading options.url; the top-level frame runs `scripts` at the
   // start of every document.
+  // A page may not navigate into `shell_schemes` (see NavigationGuard).
   ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-              const std::vector<std::string>& scripts);
+              const std::vector<std::string>& scripts, std::vector<std::string> shell_schemes);
   ~ShellWindow() override;
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
@@ -32,6 +34,7 @@ class ShellWindow final : public WebViewWindow {
   void destroy() override;
   WindowStatus status() const override;
   std::string url() const override;
+  std::uint64_t document() const override;
   void eval_script(const std::string& script) override;
   void toggle_maximize() override;
   void toggle_devtools() override;
@@ -45,12 +48,13 @@ class ShellWindow final : public WebViewWindow {
   static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_focus_out(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void on_theme_setting(GObject* settings, GParamSpec* property, gpointer self);
-  static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* message,
-                                gpointer self);
+  static gboolean on_user_message(WebKitWebView* web_view, WebKitUserMessage* message,
+                                  gpointer self);
   void forget_settings();
 
   WindowHost& host_;
   GObjectRef<WebKitUserContentManager> content_manager_;
+  NavigationGuard navigation_;
   // GTK owns top-level windows until they are destroyed; null from then on.
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;  // owned by window_ once it is in it

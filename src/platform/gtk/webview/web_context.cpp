@@ -1,8 +1,31 @@
 #include "platform/gtk/webview/web_context.hpp"
 
-namespace parvane::platform::gtk {
+#include <dlfcn.h>
 
-GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir) {
+#include "platform/gtk/webview/download_consent.hpp"
+#include "platform/gtk/webview/message_channel.hpp"
+
+#ifndef PARVANE_WEB_EXTENSION_DIR
+#error "PARVANE_WEB_EXTENSION_DIR must name the web-process extension's folder"
+#endif
+
+namespace parvane::platform::gtk {
+namespace {
+
+// The extension's folder sits beside this module, wherever the module was loaded from.
+std::filesystem::path web_extension_dir() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&create_web_context), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  return std::filesystem::path(info.dli_fname).parent_path() / PARVANE_WEB_EXTENSION_DIR;
+}
+
+}  // namespace
+
+GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir,
+                                                std::size_t max_message_bytes) {
   const std::filesystem::path root = app_data_dir / "webview";
   // The default context keeps its caches under ~/.cache/<program name>, shared by anything of
   // that name, and was seen serving a stale page after the page changed on disk.
@@ -11,9 +34,14 @@ GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app
                                       "base-cache-directory", (root / "cache").c_str(), nullptr));
   auto context = GObjectRef<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
-  // Web content runs confined, away from the user's files. WebKit accepts this only before
-  // the context starts its first web process.
+  // Web content runs confined, away from the user's files. WebKit accepts this, and the
+  // extension, only before the context starts its first web process.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  webkit_web_context_set_web_extensions_directory(context.get(), web_extension_dir().c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context.get(),
+      g_variant_new("(st)", kChannelMessageName, static_cast<guint64>(max_message_bytes)));
+  ask_before_downloads(context.get());
   return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <filesystem>
 
 #include "platform/gtk/glib_ref.hpp"
@@ -9,8 +10,10 @@
 namespace parvane::platform::gtk {
 
 // The one web context of the application: its own data and cache folders under `app_data_dir`,
-// web processes sandboxed. Custom URI schemes belong here too, registered before the first web
-// view.
-GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir);
+// web processes sandboxed, each with the extension that carries the message channel (messages
+// up to `max_message_bytes`), and downloads only where the user says. Custom URI schemes
+// belong here too, registered before the first web view.
+GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir,
+                                                std::size_t max_message_bytes);
 
 }  // namespace parvane::platform::gtk
