@@ -1,9 +1,10 @@
 #pragma once
 
-// The secret that tells the shell's own injected scripts from everything else in a page.
-// WebKitGTK's message handler does not say which frame posted a message, and sub-frames can
-// reach it, so this key, held only in a closure of the top frame's transport script, is what
-// keeps them out. It must never be written to a log: the type has no way to print itself.
+// The secret that tells the shell's own injected scripts from everything else in a page: a
+// request or message that does not carry it is dropped before anything of it is parsed. It is
+// held only in a closure of the top frame's transport script, which never lets a page-reachable
+// built-in see it (scripts/README.md). It must never be written to a log: the type has no way to
+// print itself.
 
 #include <string>
 #include <string_view>

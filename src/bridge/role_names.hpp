@@ -41,7 +41,7 @@ inline constexpr std::string_view kChannelArgumentPrefix = "__CHANNEL__:";
 
 // The largest request body or message text, in bytes, that the shell reads: one limit for both
 // transports and for the page scripts, which refuse a larger call before they send it.
-inline constexpr std::string_view kMaxMessageBytes = "33554432";
+inline constexpr std::string_view kMaxMessageBytes = "67108864";
 
 // Window-lifecycle events are named this prefix + "resize", "move", "focus", ...
 inline constexpr std::string_view kWindowEventPrefix = "parvane://";

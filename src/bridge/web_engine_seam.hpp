@@ -6,21 +6,29 @@
 // nothing else; every rule of the protocol lives in the bridge. It does four things:
 //
 //  1. Command endpoint. For each request on the command scheme ("ipc"), build a BridgeRequest
-//     (method, full URL, every header, the body, the sending window's and web view's labels
-//     and the web view's current address) and an HttpResponder whose sink finishes the
+//     (method, full URL, every header, a reader of the body, the sending window's and web
+//     view's labels and its document number) and an HttpResponder whose sink finishes the
 //     engine's request with the HttpResponse it is given; then call
-//     Bridge::serve_bridge_request. The sink may be called later and from any thread: post
-//     back to the main loop before touching the engine. A responder the bridge destroys
-//     without answering means "send nothing": the request carried a wrong invoke key, and the
-//     page must get no reply at all.
-//  2. Message channel. For each string posted to the page's message handler, build a
-//     BridgeMessage and call Bridge::handle_bridge_message.
+//     Bridge::serve_bridge_request. The request's sender is named by its Origin header, which
+//     the engine sets and pages cannot forge; never by the web view's current address. The sink
+//     may be called later and from any thread: post back to the main loop before touching the
+//     engine. A responder the bridge destroys without answering means "finish it as a bare
+//     failure": the request carried a wrong invoke key, and the page must learn nothing, while
+//     the engine must let go of it.
+//  2. Message channel. For each string a document posts, build a BridgeMessage whose sender
+//     carries the address of the document that posted it and whether that document is the
+//     top-level frame, both as the engine tells them where the sender runs (WebKitGTK: the
+//     web-process extension; WebView2: the WebMessageReceived event's Source, and the frame
+//     events apart from the top-level one), and call Bridge::handle_bridge_message. What the
+//     web view shows when the message arrives says nothing about who sent it: during a
+//     redirect it is already the next document's address.
 //  3. Script evaluation. Implement PageHost: evaluate a script in the web view with a given
 //     label (no result wanted), from any thread, keeping the order of calls per web view; and
 //     say whether a web view still exists. Hand it to Bridge::connect_pages once the engine
 //     can evaluate scripts.
 //  4. Lifecycle. Call Bridge::webview_destroyed with the label when a web view ends, so that its
-//     listeners, resources and queued channel data go with it.
+//     listeners, resources and queued channel data go with it. Count the top-level documents
+//     each web view commits, and give the count as the sender's document number.
 //
 // All four entry points are called on the main thread.
 //

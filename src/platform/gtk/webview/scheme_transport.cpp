@@ -1,6 +1,7 @@
 #include "platform/gtk/webview/scheme_transport.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,19 @@ BodyRead read_body(WebKitURISchemeRequest* request, std::size_t limit) {
     return {.bytes = std::move(body), .too_large = false};
   }
   const auto owned = GObjectRef<GInputStream>::adopt(stream);
+  // The engine hands bodies over whole, in a stream that can tell its length: one that is too
+  // long is refused without a byte of it copied, and one that fits is read into room made once.
+  if (G_IS_SEEKABLE(stream) && g_seekable_can_seek(G_SEEKABLE(stream)) &&
+      g_seekable_seek(G_SEEKABLE(stream), 0, G_SEEK_END, nullptr, nullptr)) {
+    const goffset size = g_seekable_tell(G_SEEKABLE(stream));
+    if (!g_seekable_seek(G_SEEKABLE(stream), 0, G_SEEK_SET, nullptr, nullptr)) {
+      return {.bytes = std::nullopt, .too_large = false};
+    }
+    if (size < 0 || static_cast<std::uint64_t>(size) > limit) {
+      return {.bytes = std::nullopt, .too_large = size >= 0};
+    }
+    body.reserve(static_cast<std::size_t>(size));
+  }
   char buffer[64 * 1024];
   for (;;) {
     const gssize read = g_input_stream_read(owned.get(), buffer, sizeof buffer, nullptr, nullptr);
