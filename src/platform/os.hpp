@@ -118,6 +118,10 @@ Result<void> fill_random(std::span<std::uint8_t> out);
 // from any thread, before any window exists and while the event loop is blocked. A box that
 // cannot be shown (no display, say) writes its caption and text to standard error instead.
 void show_error_message_box(std::string_view caption, std::string_view text);
+// Closes every message box that is up, as if it had been dismissed, and shows none from now on
+// (their texts go to standard error instead): for a process that has been asked to end, where
+// a box would only hold up the end. Any thread.
+void close_message_boxes();
 
 // ---- threads
 
