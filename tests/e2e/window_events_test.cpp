@@ -113,11 +113,11 @@ TEST_F(WindowEventsTest, FilesDraggedOntoTheWindowReachThePageAndTheWebViewStays
   glide_to(kWindowX + 100, kWindowY + 100, kWindowX + 120, kWindowY + 110);
   xdotool({"mouseup", "1"});
 
-  const Json entered = report("drag-enter-1", 10s);
+  Json entered = report("drag-enter-1", 10s);
   EXPECT_EQ(entered["paths"], Json(expected));
-  const Json over = report("drag-over-1", 10s);
+  Json over = report("drag-over-1", 10s);
   EXPECT_EQ(over["paths"], Json(expected));
-  const Json dropped = report("drag-drop-1", 10s);
+  Json dropped = report("drag-drop-1", 10s);
   EXPECT_EQ(dropped["paths"], Json(expected));
   EXPECT_EQ(dropped["position"], (Json{{"x", 120}, {"y", 110}}));
   // WebKit never saw the drop: the page is where it was.
