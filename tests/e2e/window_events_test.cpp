@@ -69,11 +69,13 @@ class WindowEventsTest : public BridgeHostTest {
   }
 
   // A drag source window offering `paths`, once it is on the screen.
-  std::unique_ptr<Child> drag_source(const std::vector<fs::path>& paths) {
+  std::unique_ptr<Child> drag_source(const std::vector<fs::path>& paths,
+                                     const std::vector<std::string>& links = {}) {
     std::vector<std::string> argv = {(bin_dir() / "drag_source").string()};
     for (const fs::path& path : paths) {
       argv.push_back(path.string());
     }
+    argv.insert(argv.end(), links.begin(), links.end());
     const fs::path output = home_ / ("drag-source-" + std::to_string(++sources_));
     auto source = std::make_unique<Child>(
         ChildOptions{.argv = argv, .set_env = {{"NO_AT_BRIDGE", "1"}}, .output_file = output});
@@ -104,7 +106,8 @@ TEST_F(WindowEventsTest, FilesDraggedOntoTheWindowReachThePageAndTheWebViewStays
     expected.push_back(path.string());
   }
   open_window();
-  auto source = drag_source(paths);
+  // A web link among them names no file: it is left out.
+  auto source = drag_source(paths, {"https://example.invalid/page"});
 
   // Press in the source, carry the files over the window and let go there.
   xdotool({"mousemove", "100", "100"});

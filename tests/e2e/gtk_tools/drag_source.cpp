@@ -1,10 +1,11 @@
-// drag_source <path>...
+// drag_source <path or URI>...
 //
 // A window titled "drag source" at the screen's top-left corner, 200 x 200 pixels, whose whole
 // area is a drag source for the given files (as text/uri-list, the way file managers offer
-// them), copied, never moved. Tests press the mouse in it with xdotool, move it over another
-// window and release it there. Prints "ready" once the window is on the screen, and "finished"
-// when a drag has ended, dropped or taken back; exits when its window is closed or on SIGTERM.
+// them; an argument with "://" in it goes in as the URI it is), copied, never moved. Tests press
+// the mouse in it with xdotool, move it over another window and release it there. Prints "ready"
+// once the window is on the screen, and "finished" when a drag has ended, dropped or taken back;
+// exits when its window is closed or on SIGTERM.
 
 #include <gtk/gtk.h>
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]).find("://") != std::string::npos) {
+      g_uris.emplace_back(argv[i]);
+      continue;
+    }
     GError* error = nullptr;
     gchar* uri = g_filename_to_uri(argv[i], nullptr, &error);
     if (uri == nullptr) {
