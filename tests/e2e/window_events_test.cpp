@@ -147,8 +147,9 @@ TEST_F(WindowEventsTest, FilesCarriedOverTheWindowAndAwayAgainLeaveIt) {
 TEST_F(WindowEventsTest, AChangeOfTheDisplaysScaleReachesThePageWithTheNewSize) {
   // The settings daemon comes first, as on a desktop: the window starts at its scale.
   const fs::path settings_output = home_ / "x-settings";
-  Child settings(ChildOptions{.argv = {(bin_dir() / "x_settings").string(), "1", "2", "2", "1"},
-                              .output_file = settings_output});
+  Child settings(ChildOptions{
+      .argv = {(bin_dir() / "x_settings").string(), "1", "2", "2", "1", "0", "-3", "3"},
+      .output_file = settings_output});
   ASSERT_TRUE(wait_until([&] { return read_text(settings_output).starts_with("ready"); }, 10s))
       << read_text(settings_output);
   open_window();
@@ -163,7 +164,16 @@ TEST_F(WindowEventsTest, AChangeOfTheDisplaysScaleReachesThePageWithTheNewSize) 
   ::kill(settings.pid(), SIGUSR1);
   EXPECT_EQ(report("scale-change-2", 10s),
             (Json{{"scaleFactor", 1}, {"size", {{"width", 640}, {"height", 480}}}}));
-  EXPECT_FALSE(server_.wait_for_post("/report/scale-change-3", 500ms));
+  // Factors no display can have are ignored; the window keeps its scale and goes on.
+  for (const char* unusable : {"set 0\n", "set -3\n"}) {
+    ::kill(settings.pid(), SIGUSR1);
+    ASSERT_TRUE(wait_until([&] { return read_text(settings_output).ends_with(unusable); }, 10s));
+  }
+  EXPECT_FALSE(server_.wait_for_post("/report/scale-change-3", 1s));
+  ::kill(settings.pid(), SIGUSR1);
+  EXPECT_EQ(report("scale-change-3", 10s),
+            (Json{{"scaleFactor", 3}, {"size", {{"width", 1920}, {"height", 1440}}}}));
+  EXPECT_FALSE(server_.wait_for_post("/report/scale-change-4", 500ms));
 }
 
 }  // namespace

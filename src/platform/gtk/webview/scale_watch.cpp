@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gtk/webview/scale_guard.hpp"
+
 namespace parvane::platform::gtk {
 namespace {
 
@@ -39,6 +41,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 }  // namespace
 
 void watch_scale_factor(GtkWidget* window, GtkWidget* content, WindowHost& host) {
+  ignore_unusable_scale_settings();
   auto* watch = new ScaleWatch{
       .window = window, .content = content, .host = &host, .last_scale = scale_of(window)};
   g_object_set_data_full(G_OBJECT(window), "parvane-scale-watch", watch,
