@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dialog_helper.hpp"
+#include "platform/gtk/inherited_scale.hpp"
 #include "platform/text.hpp"
 
 namespace {
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   if (!end_with_parent()) {
     return 1;
   }
+  parvane::platform::gtk::forget_scale_fixed_by_shell();
   if (!gtk_init_check(nullptr, nullptr)) {
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gtk/glib_ref.hpp"
+#include "platform/gtk/inherited_scale.hpp"
 #include "platform/gtk/web_view_module.hpp"
 #include "platform/gtk/webview/default_window_icon.hpp"
 #include "platform/gtk/webview/scale_guard.hpp"
@@ -22,6 +23,7 @@ namespace {
 class GtkWebViewModule final : public WebViewModule {
  public:
   Result<void> start_window_system(const RgbaImage& default_icon) override {
+    forget_scale_fixed_by_shell();
     if (!gtk_init_check(nullptr, nullptr)) {
       return Error("failed to initialize GTK: cannot open display");
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gtk/inherited_scale.hpp"
+
 namespace parvane::platform::gtk {
 namespace {
 
@@ -181,6 +183,7 @@ void ignore_unusable_scale_settings() {
     GdkMonitor* monitor = gdk_display_get_monitor(display, 0);
     const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
     g_setenv("GDK_SCALE", std::to_string(scale < 1 ? 1 : scale).c_str(), TRUE);
+    g_setenv(kScaleFixedByShell, "1", TRUE);
   }
 }
 
