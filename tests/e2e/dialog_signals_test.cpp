@@ -31,7 +31,8 @@ struct DialogCase {
   std::map<std::string, std::string> env;
   // The boxes the user answers before the one that is up when the signal comes.
   std::vector<std::string> dismissed;
-  std::string caption;  // of the box that is up
+  std::string caption;   // of the box that is up
+  int signal = SIGTERM;  // how the session asks the shell to end
 
   friend void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -63,12 +64,12 @@ class SignalWithADialogUp : public InstalledShellTest,
   std::unique_ptr<Child> shell_;
 };
 
-TEST_P(SignalWithADialogUp, ATermSignalEndsTheShellAndClosesTheBox) {
+TEST_P(SignalWithADialogUp, ARequestToEndEndsTheShellAndClosesTheBox) {
   const int helper = bring_up_the_dialog();
   ASSERT_NE(helper, -1) << log() << shell_output();
   const std::optional<Json> listening = wait_for_report("listening", 0ms);
 
-  ::kill(shell_->pid(), SIGTERM);
+  ::kill(shell_->pid(), GetParam().signal);
 
   // The way on from every one of these boxes is the end after a fatal error.
   EXPECT_EQ(shell_->wait_for_exit(2s), 101) << shell_output();
@@ -106,7 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                    kSampleServer,
                    {{"WEBAPP_EXIT_AFTER_MS", "3000"}},
                    {},
-                   "Parvane stopped"}),
+                   "Parvane stopped"},
+        // A terminal's Ctrl+C, and a terminal that goes away.
+        DialogCase{"StartFailureInterrupted",
+                   kServerThatNeverStarts,
+                   {},
+                   {},
+                   "Parvane failed to start",
+                   SIGINT},
+        DialogCase{"StartFailureHungUp",
+                   kServerThatNeverStarts,
+                   {},
+                   {},
+                   "Parvane failed to start",
+                   SIGHUP}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
