@@ -91,20 +91,24 @@ class WindowEventsTest : public BridgeHostTest {
 };
 
 TEST_F(WindowEventsTest, FilesDraggedOntoTheWindowReachThePageAndTheWebViewStaysOnItsPage) {
-  // Names as users have them: spaces, other scripts, a line feed, a link, a folder.
+  // Names as users have them: spaces, other scripts, a line feed, a link, a folder, and a name
+  // from an old system whose bytes are no UTF-8 (the page gets U+FFFD in their place).
   const fs::path files = home_ / "dropped";
   const std::vector<fs::path> paths = {
       files / "annual report.pdf", files / "\xD9\xBE\xD8\xB1\xD9\x88\xD8\xA7\xD9\x86\xD9\x87.txt",
-      files / "two\nlines", files / "link to report", files / "a folder"};
+      files / "two\nlines",        files / "link to report",
+      files / "a folder",          files / "old \xFF name"};
   write_text(paths[0], "%PDF-1.4\n");
   write_text(paths[1], "text\n");
   write_text(paths[2], "odd\n");
   fs::create_symlink(paths[0], paths[3]);
   fs::create_directories(paths[4]);
+  write_text(paths[5], "old\n");
   std::vector<std::string> expected;
   for (const fs::path& path : paths) {
     expected.push_back(path.string());
   }
+  expected.back() = (files / "old \xEF\xBF\xBD name").string();
   open_window();
   // A web link among them names no file: it is left out.
   auto source = drag_source(paths, {"https://example.invalid/page"});
