@@ -58,8 +58,9 @@ void glide_to(int from_x, int from_y, int x, int y) {
 class WindowEventsTest : public BridgeHostTest {
  protected:
   // The page's window, moved clear of the drag source at the screen's top-left corner.
-  void open_window() {
-    add_page("events.html", kListeningPage);
+  // `more` goes into the page after the listeners.
+  void open_window(const std::string& more = "") {
+    add_page("events.html", kListeningPage + more);
     host_ = start({"main=parvane://localhost/events.html"});
     page_url_ = report("listening");
     std::vector<std::string> windows;
@@ -146,6 +147,35 @@ TEST_F(WindowEventsTest, FilesCarriedOverTheWindowAndAwayAgainLeaveIt) {
 
   EXPECT_EQ(report("drag-leave-1", 10s), nullptr);
   EXPECT_FALSE(server_.wait_for_post("/report/drag-drop-1", 1s));
+}
+
+// A page's own drag of a link is the page's: it reaches the page's drop zone, and the window
+// tells of no files.
+TEST_F(WindowEventsTest, ALinkDraggedInsideThePageStaysThePages) {
+  open_window(R"(
+    <style>body { margin: 0 } div { position: absolute; width: 100px; height: 100px; }</style>
+    <div id="link" draggable="true" style="left: 0; top: 0; background: #aaf">link</div>
+    <div id="zone" style="left: 300px; top: 0; background: #afa">zone</div>
+    <script>
+      document.getElementById('link').addEventListener('dragstart', (e) => {
+        e.dataTransfer.setData('text/uri-list', 'https://example.invalid/dragged');
+      });
+      const zone = document.getElementById('zone');
+      zone.addEventListener('dragover', (e) => e.preventDefault());
+      zone.addEventListener('drop', (e) => {
+        e.preventDefault();
+        report('page-drop', e.dataTransfer.getData('text/uri-list'));
+      });
+    </script>)");
+
+  xdotool({"mousemove", std::to_string(kWindowX + 50), std::to_string(kWindowY + 50)});
+  xdotool({"mousedown", "1"});
+  glide_to(kWindowX + 50, kWindowY + 50, kWindowX + 350, kWindowY + 50);
+  glide_to(kWindowX + 350, kWindowY + 50, kWindowX + 360, kWindowY + 60);
+  xdotool({"mouseup", "1"});
+
+  EXPECT_EQ(report("page-drop", 10s), "https://example.invalid/dragged");
+  EXPECT_FALSE(server_.wait_for_post("/report/drag-enter-1", 500ms));
 }
 
 TEST_F(WindowEventsTest, AChangeOfTheDisplaysScaleReachesThePageWithTheNewSize) {

@@ -57,7 +57,13 @@ GdkAtom uri_list_atom() {
   return gdk_atom_intern_static_string(kUriList);
 }
 
+// A list of URIs from another program, the way file managers offer files. A drag that starts in
+// one of our own web views (a page dragging a link or an image of its own) stays the page's.
+// A link dragged from a browser is such a list too: it arrives as a drag without paths.
 bool offers_files(GtkWidget* widget, GdkDragContext* context) {
+  if (gtk_drag_get_source_widget(context) != nullptr) {
+    return false;
+  }
   const auto targets =
       GRef<GtkTargetList, gtk_target_list_unref>::adopt(gtk_target_list_new(nullptr, 0));
   gtk_target_list_add(targets.get(), uri_list_atom(), 0, 0);
