@@ -10,6 +10,8 @@
 //   WEBAPP_EXIT_AFTER_MS=<n> ends with exit code 3 that long after it began listening
 //   WEBAPP_BOOT_DELAY_MS=<n> waits that long before it listens, as a framework server that
 //                            compiles and loads its application first would
+//   WEBAPP_CREATE_DB=1       creates the database file at PARVANE_DB_PATH, as an application
+//                            does on its first start
 'use strict';
 
 const crypto = require('crypto');
@@ -104,6 +106,8 @@ const server = http.createServer((request, response) => {
 
 console.error(`sample web application starting on ${host}:${port}`);
 if (process.env.WEBAPP_PID_FILE) fs.writeFileSync(process.env.WEBAPP_PID_FILE, String(process.pid));
+// With the mode a database library asks for: what the file gets is up to the umask.
+if (process.env.WEBAPP_CREATE_DB === '1') fs.closeSync(fs.openSync(process.env.PARVANE_DB_PATH, 'a', 0o666));
 
 let child;
 if (process.env.WEBAPP_START_CHILD === '1') {

@@ -1,6 +1,8 @@
 #include "appdef/build_app_definition.hpp"
 
 #include "appdef/default_window_icon.hpp"
+#include "appdef/embedded_asset_table.hpp"
+#include "appdef/permission_set.hpp"
 #include "appdef/release_values.hpp"
 #include "platform/panic.hpp"
 #include "platform/semver.hpp"
@@ -56,6 +58,8 @@ AppDefinition build_app_definition() {
       .description = kProductName,
       .crate_name = "tessory-shell",
   };
+  definition.permission_set = std::make_shared<const PermissionSet>(shipped_permission_set());
+  definition.asset_table = std::make_shared<const AssetTable>(AssetTable::shipped());
   definition.default_window_icon = default_window_icon();
   definition.executable_resources = executable_resources();
   return definition;

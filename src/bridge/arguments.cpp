@@ -32,6 +32,12 @@ Result<CallbackId> channel_id_argument(const Invocation& call, std::string_view 
   if (value == nullptr) {
     return detail::missing_argument(call, key);
   }
+  // A value of another JSON type is an argument of the wrong shape, refused like every other;
+  // a text that names no channel has a refusal of its own.
+  if (!value->is_string()) {
+    return detail::invalid_argument(
+        call, key, "expected a string in the `__CHANNEL__:ID` format, got " + json_text(*value));
+  }
   return parse_channel_argument(*value);
 }
 

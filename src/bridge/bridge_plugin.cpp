@@ -4,6 +4,7 @@
 #include <string>
 
 #include "appdef/app_origin_response.hpp"
+#include "appdef/embedded_asset_table.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/injected_scripts.hpp"
 #include "bridge/message_limits.hpp"
@@ -53,11 +54,13 @@ std::string current_folder() {
 
 class BridgePlugin final : public platform::Plugin {
  public:
-  explicit BridgePlugin(appdef::AssetTable assets) : assets_(assets) {}
-
   std::string name() const override { return "bridge"; }
 
   Result<void> initialize(platform::App& app, const nlohmann::ordered_json&) override {
+    const std::shared_ptr<const appdef::AssetTable> assets = app.definition().asset_table;
+    if (!assets) {
+      return Error("the application definition holds no asset table");
+    }
     Bridge& bridge = app.state<Bridge>();
     bridge.connect_pages(std::make_shared<AppPages>(app));
     const AppDefinition& definition = app.definition();
@@ -84,12 +87,12 @@ class BridgePlugin final : public platform::Plugin {
     const appdef::PlatformDescriptor& platform = bridge.platform();
     const bool freeze_prototype = definition.security.freeze_prototype;
     platform::WebContentHandlers content;
-    content.schemes.emplace(std::string(appdef::kAppOriginScheme),
-                            [assets = assets_, &platform](platform::WebRequest request,
-                                                          platform::WebResponder responder) {
-                              std::move(responder).respond(
-                                  appdef::answer_app_origin_request(assets, platform, request.url));
-                            });
+    content.schemes.emplace(
+        std::string(appdef::kAppOriginScheme),
+        [assets, &platform](platform::WebRequest request, platform::WebResponder responder) {
+          std::move(responder).respond(
+              appdef::answer_app_origin_request(*assets, platform, request.url));
+        });
     content.schemes.emplace(
         std::string(appdef::kCommandScheme),
         [&bridge](platform::WebRequest request, platform::WebResponder responder) {
@@ -112,15 +115,12 @@ class BridgePlugin final : public platform::Plugin {
     app.serve_web_content(std::move(content));
     return {};
   }
-
- private:
-  appdef::AssetTable assets_;
 };
 
 }  // namespace
 
-std::unique_ptr<platform::Plugin> make_bridge_plugin(appdef::AssetTable assets) {
-  return std::make_unique<BridgePlugin>(assets);
+std::unique_ptr<platform::Plugin> make_bridge_plugin() {
+  return std::make_unique<BridgePlugin>();
 }
 
 }  // namespace parvane::bridge

@@ -11,6 +11,28 @@ std::string js_string(std::string_view text) {
   return json_text(Json(text));
 }
 
+// A script string in single quotes, the way the delivery script is written. Event names are
+// checked to hold no quote or control character before they get here; escaping them anyway
+// keeps a name from ever ending the string early.
+std::string js_single_quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\\' || c == '\'') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      quoted += "\\x";
+      quoted += kHex[(c >> 4) & 0xF];
+      quoted += kHex[c & 0xF];
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace
 
 std::string listen_script(std::string_view event, ListenerId id, const EventTarget& target,
@@ -35,9 +57,9 @@ std::string unlisten_script(std::string_view event, ListenerId id) {
 
 std::string emit_script(std::string_view event, const Json& payload,
                         const std::vector<ListenerId>& ids) {
-  return "(function () { const fn = window[" + js_string(names::kListenersFunction) +
-         "]; fn && fn({event: " + js_string(event) + ", payload: " + json_text(payload) + "}, " +
-         json_text(Json(ids)) + ") })()";
+  return "(function () { const fn = window[" + js_single_quoted(names::kListenersFunction) +
+         "]; fn && fn({event: " + js_single_quoted(event) + ", payload: " + json_text(payload) +
+         "}, " + json_text(Json(ids)) + ") })()";
 }
 
 Result<ListenerId> EventHub::listen(std::string_view webview_label, std::string_view event,

@@ -4,11 +4,19 @@
 // window shell, compiled in and immutable once built.
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace parvane {
+
+// The application's own tables, built with the rest of the record. The window shell carries
+// them to the bridge without looking into them, so it needs their names only.
+namespace appdef {
+class AssetTable;
+struct PermissionSet;
+}  // namespace appdef
 
 struct PackageInfo {
   std::string name;
@@ -58,6 +66,10 @@ struct AppDefinition {
   nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
   PackageInfo package;
   ExecutableResources executable_resources;
+  // The web assets served on the application origin.
+  std::shared_ptr<const appdef::AssetTable> asset_table;
+  // What each page may call, resolved: checked by the bridge for every call.
+  std::shared_ptr<const appdef::PermissionSet> permission_set;
 };
 
 }  // namespace parvane

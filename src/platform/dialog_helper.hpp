@@ -6,5 +6,8 @@
 namespace parvane::os {
 
 inline constexpr const char* kDialogHelperName = "tessory-shell-dialog";
+// Set in the helper's environment to the shell's process id: a helper whose shell has gone
+// ends instead of leaving its box on the screen.
+inline constexpr const char* kDialogParentVariable = "PARVANE_DIALOG_PARENT";
 
 }  // namespace parvane::os

@@ -54,8 +54,13 @@ fs::path path_from_text(std::string_view utf8);
 // True when the file system returns the entry's metadata, links followed. Any error, access
 // refused included, counts as absent; files and folders alike.
 bool path_exists(const fs::path& path);
+// Who may read what the shell creates. On POSIX `owner_only` gives folders 0700 and files 0600
+// (the umask may take away more); on Windows the per-user folders are private already and both
+// are the same. What exists already keeps its modes: the user may have chosen them.
+enum class Privacy { system_default, owner_only };
+
 // Creates the folder and every missing parent; an existing folder is fine.
-Result<void> create_dir_all(const fs::path& path);
+Result<void> create_dir_all(const fs::path& path, Privacy privacy = Privacy::system_default);
 Result<fs::path> executable_path();
 
 // Per-user folder for local, machine-bound data (the startup log's base); nullopt when the
@@ -89,7 +94,7 @@ class File {
 
 // Opens for appending (every write lands at the end), creating the file when it is missing and
 // never truncating; other programs may read, write and delete it while it is open.
-Result<File> open_append_shared(const fs::path& path);
+Result<File> open_append_shared(const fs::path& path, Privacy privacy = Privacy::system_default);
 // The whole file as bytes.
 Result<std::string> read_file(const fs::path& path);
 // The whole content of a regular file (links followed) of at most `max_bytes`. Anything else, a
@@ -118,6 +123,10 @@ Result<void> fill_random(std::span<std::uint8_t> out);
 // from any thread, before any window exists and while the event loop is blocked. A box that
 // cannot be shown (no display, say) writes its caption and text to standard error instead.
 void show_error_message_box(std::string_view caption, std::string_view text);
+// Closes every message box that is up, as if it had been dismissed, and shows none from now on
+// (their texts go to standard error instead): for a process that has been asked to end, where
+// a box would only hold up the end. Any thread.
+void close_message_boxes();
 
 // ---- threads
 
@@ -209,6 +218,9 @@ struct SpawnOptions {
   // killed included (on Linux the parent-death signal, on Windows a job object that kills on
   // close). Off for a process that must outlive the shell, such as its own successor.
   bool end_with_shell = false;
+  // `owner_only`: what the child creates is its owner's alone, unless it asks otherwise (on
+  // POSIX it starts with umask 077).
+  Privacy created_files = Privacy::system_default;
 };
 
 // Starts a detached child: its own session (its own process group), no console or terminal.

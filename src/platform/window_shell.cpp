@@ -175,8 +175,13 @@ void AppBuilder::run(AppDefinition definition) && {
     fail(app.error());
   }
   // A polite request to end (SIGTERM, a logoff) ends the application as closing it would, so
-  // that whatever the listeners and exit hooks stop is stopped.
-  os::on_termination_request([&backend = *app.value()] { backend.request_quit(); });
+  // that whatever the listeners and exit hooks stop is stopped. A box that is up (a failed start,
+  // a crash, a server that stopped) would hold the end for as long as nobody answers it: it
+  // closes as if dismissed, and the way on from it is taken at once.
+  os::on_termination_request([&backend = *app.value()] {
+    os::close_message_boxes();
+    backend.request_quit();
+  });
   for (const std::unique_ptr<Plugin>& plugin : plugins_) {
     const std::string name = plugin->name();
     const nlohmann::ordered_json none;

@@ -40,6 +40,17 @@ enum class WindowEventKind {
   focused,
   blurred,
   theme_changed,
+  // The display's scale factor for the window changed (a move to another monitor, a changed
+  // setting): the new factor and the inner size in physical pixels.
+  scale_changed,
+  // Files dragged from another program over the web view: they came in, moved over it, were
+  // dropped on it (the web view itself never opens them), or were taken away again. The paths
+  // and the pointer's position (physical pixels from the web view's top-left corner) with all
+  // but the last.
+  drag_entered,
+  drag_over,
+  drag_dropped,
+  drag_left,
   // The user or the system asked the window to close; delivered before it is destroyed.
   close_requested,
   destroyed,
@@ -57,9 +68,11 @@ struct PhysicalPosition {
 
 struct WindowEvent {
   WindowEventKind kind;
-  PhysicalSize size{};          // resized
-  PhysicalPosition position{};  // moved
-  std::string theme{};          // theme_changed: "light" or "dark"
+  PhysicalSize size{};               // resized, scale_changed
+  PhysicalPosition position{};       // moved, drag_entered, drag_over, drag_dropped
+  std::string theme{};               // theme_changed: "light" or "dark"
+  double scale_factor = 1;           // scale_changed
+  std::vector<std::string> paths{};  // drag_entered, drag_over, drag_dropped; UTF-8
 };
 
 struct Monitor {

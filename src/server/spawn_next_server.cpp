@@ -62,7 +62,8 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
   log_path("db_path", db_path);
 
   // The handles close on every way out of here; the child keeps its own inherited copies.
-  Result<os::File> server_output = os::open_append_shared(data_dir / kServerLogFileName);
+  Result<os::File> server_output =
+      os::open_append_shared(data_dir / kServerLogFileName, os::Privacy::owner_only);
   if (!server_output) {
     return server_output.error();
   }
@@ -97,6 +98,9 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
       .standard_error = &server_errors.value(),
       // A server left behind would hold the database with no window to show it.
       .end_with_shell = true,
+      // The database and whatever else the server keeps are the user's alone, as in the data
+      // folder on Windows, wherever the home folder is not private itself.
+      .created_files = os::Privacy::owner_only,
   };
   Result<os::Process> child = os::spawn_detached(options);
   if (!child) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "appdef/embedded_asset_table.hpp"
 #include "appdef/permission_set.hpp"
 #include "appdef/platform_descriptor.hpp"
 #include "bridge/bridge.hpp"
@@ -42,14 +41,17 @@ AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
   return std::move(*definition);
 }
 
-// The bridge with the shipped permission set and a fresh invoke key. Without a key no call
+// The bridge with the definition's permission set and a fresh invoke key. Without a key no call
 // could be told from a sub-frame's, so a system that gives no random bytes ends the start.
-bridge::BridgeSettings bridge_settings() {
+bridge::BridgeSettings bridge_settings(const AppDefinition& definition) {
+  if (!definition.permission_set) {
+    panic("the application definition holds no permission set");
+  }
   Result<bridge::InvokeKey> key = bridge::InvokeKey::generate();
   if (!key) {
     panic("failed to generate the bridge's invoke key: " + key.error().full_text());
   }
-  return {.permissions = appdef::shipped_permission_set(),
+  return {.permissions = *definition.permission_set,
           .platform = appdef::this_platform(),
           .invoke_key = std::move(key).value(),
           .error_output = nullptr};
@@ -66,10 +68,11 @@ void release_on_exit(platform::App& app) {
 void run_shell(const ShellParts& parts) {
   install_crash_hook();
   try {
+    AppDefinition definition = build_definition_on_own_thread(parts);
     platform::AppBuilder builder;
     // The bridge first: the plug-ins after it add their commands to it.
-    builder.manage<bridge::Bridge>(bridge_settings())
-        .plugin(bridge::make_bridge_plugin(appdef::AssetTable::shipped()))
+    builder.manage<bridge::Bridge>(bridge_settings(definition))
+        .plugin(bridge::make_bridge_plugin())
         .plugin(update::make_process_plugin())
         // The installer hand-off ends the process without the exit hooks: it releases the same.
         .plugin(update::make_updater_plugin(release_on_exit))
@@ -78,7 +81,6 @@ void run_shell(const ShellParts& parts) {
         .setup(parts.setup)
         .on_window_event(stop_server_on_close)
         .on_exit(release_on_exit);
-    AppDefinition definition = build_definition_on_own_thread(parts);
     std::move(builder).run(std::move(definition));
   } catch (const PanicUnwind&) {
     // The crash hook ran where the error was raised.

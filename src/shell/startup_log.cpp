@@ -24,9 +24,9 @@ void write_startup_log(std::string_view entry) noexcept {
   try {
     const std::filesystem::path path = startup_log_path();
     if (path.has_parent_path()) {
-      (void)os::create_dir_all(path.parent_path());
+      (void)os::create_dir_all(path.parent_path(), os::Privacy::owner_only);
     }
-    Result<os::File> file = os::open_append_shared(path);
+    Result<os::File> file = os::open_append_shared(path, os::Privacy::owner_only);
     if (!file) {
       return;
     }

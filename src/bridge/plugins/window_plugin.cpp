@@ -162,33 +162,4 @@ void add_webview_commands(Bridge& bridge, App& app) {
                          });
 }
 
-std::optional<WindowLifecycleEvent> window_lifecycle_event(const platform::WindowEvent& event) {
-  using Kind = platform::WindowEventKind;
-  const auto named = [](std::string_view name, Json payload) {
-    return WindowLifecycleEvent{std::string(names::kWindowEventPrefix) + std::string(name),
-                                std::move(payload)};
-  };
-  switch (event.kind) {
-    case Kind::created:
-      return named("window-created", nullptr);
-    case Kind::webview_created:
-      return named("webview-created", nullptr);
-    case Kind::resized:
-      return named("resize", json_of(event.size));
-    case Kind::moved:
-      return named("move", json_of(event.position));
-    case Kind::focused:
-      return named("focus", nullptr);
-    case Kind::blurred:
-      return named("blur", nullptr);
-    case Kind::theme_changed:
-      return named("theme-changed", event.theme);
-    case Kind::close_requested:
-      return named("close-requested", nullptr);
-    case Kind::destroyed:
-      return named("destroyed", nullptr);
-  }
-  return std::nullopt;
-}
-
 }  // namespace parvane::bridge

@@ -4,15 +4,43 @@
 // event loop is blocked.
 
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/dialog_helper.hpp"
+#include "platform/gtk/inherited_scale.hpp"
 #include "platform/text.hpp"
+
+namespace {
+
+// A box whose shell has gone would stay on the user's screen with nobody to answer it: the
+// helper ends with the shell that started it, however the shell ends.
+bool end_with_parent() {
+  const char* parent = std::getenv(parvane::os::kDialogParentVariable);
+  if (parent == nullptr) {
+    return true;  // started by hand
+  }
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+    return false;
+  }
+  // The shell may have ended before the signal was armed; then we have a new parent already.
+  return std::to_string(::getppid()) == parent;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     return 2;
   }
+  if (!end_with_parent()) {
+    return 1;
+  }
+  parvane::platform::gtk::forget_scale_fixed_by_shell();
   if (!gtk_init_check(nullptr, nullptr)) {
     return 1;
   }

@@ -56,8 +56,9 @@ Result<File> File::duplicate() const {
   return File(copy);
 }
 
-Result<File> open_append_shared(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+Result<File> open_append_shared(const fs::path& path, Privacy privacy) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                        privacy == Privacy::owner_only ? 0600 : 0666);
   if (fd < 0) {
     return last_os_error();
   }

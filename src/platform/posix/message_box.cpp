@@ -1,9 +1,15 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dialog_helper.hpp"
 #include "platform/os.hpp"
@@ -17,6 +23,63 @@ void write_message_to_standard_error(std::string_view caption, std::string_view 
   const std::string message = std::string(caption) + "\n" + std::string(text) + "\n";
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fflush(stderr);
+}
+
+// The helpers whose boxes are up. A helper stays listed until it has ended but before it is
+// collected, so that its id cannot have gone to another process when it is signalled.
+std::mutex g_mutex;
+std::set<pid_t> g_helpers;
+bool g_closing = false;
+
+// The helper's environment: ours, plus our id, so that it can tell whether we have ended before
+// it armed its parent-death signal.
+std::vector<std::string> helper_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(std::string(kDialogParentVariable) + "=")) {
+      entries.emplace_back(*entry);
+    }
+  }
+  entries.push_back(std::string(kDialogParentVariable) + "=" + std::to_string(::getpid()));
+  return entries;
+}
+
+// Starts the helper unless boxes are being closed; its id, or nullopt.
+std::optional<pid_t> start_helper(char** argv) {
+  std::vector<std::string> environment = helper_environment();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  const std::lock_guard lock(g_mutex);
+  if (g_closing) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
+    return std::nullopt;
+  }
+  g_helpers.insert(pid);
+  return pid;
+}
+
+// Waits for the helper's end; true when the user dismissed its box, or when it was closed on
+// purpose.
+bool wait_for_helper(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  bool closed_on_purpose = false;
+  {
+    const std::lock_guard lock(g_mutex);
+    g_helpers.erase(pid);
+    closed_on_purpose = g_closing;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return closed_on_purpose || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
@@ -35,17 +98,18 @@ void show_error_message_box(std::string_view caption, std::string_view text) {
   std::string caption_argument(caption);
   std::string text_argument(text);
   char* argv[] = {program.data(), caption_argument.data(), text_argument.data(), nullptr};
-  pid_t pid = 0;
-  int status = 0;
-  bool shown = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
-  if (shown) {
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    shown = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  if (!shown) {
-    // No display, or no helper: the text must still reach someone.
+  const std::optional<pid_t> pid = start_helper(argv);
+  if (!pid || !wait_for_helper(*pid)) {
+    // No display, no helper, or a process on its way out: the text must still reach someone.
     write_message_to_standard_error(caption, text);
+  }
+}
+
+void close_message_boxes() {
+  const std::lock_guard lock(g_mutex);
+  g_closing = true;
+  for (const pid_t pid : g_helpers) {
+    ::kill(pid, SIGTERM);
   }
 }
 

@@ -40,11 +40,38 @@ bool path_exists(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-Result<void> create_dir_all(const fs::path& path) {
+Result<void> create_dir_all(const fs::path& path, Privacy privacy) {
   std::error_code error;
-  fs::create_directories(path, error);
-  if (error) {
-    return Error(os_error_text(error.value()));
+  if (privacy == Privacy::system_default) {
+    fs::create_directories(path, error);
+    if (error) {
+      return Error(os_error_text(error.value()));
+    }
+    return {};
+  }
+  // One level at a time, so that every folder made here is made private from its first moment;
+  // a chmod afterwards would leave a moment in which another user could open it.
+  fs::path partial;
+  for (const fs::path& part : path) {
+    partial /= part;
+    if (part.empty() || part == partial.root_path()) {
+      continue;
+    }
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      // A folder that exists may still refuse a new entry (read-only, not ours): that is fine.
+      const Error refused = last_os_error();
+      struct stat info;
+      if (::stat(partial.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return refused;
+      }
+    }
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return last_os_error();
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return Error(os_error_text(ENOTDIR));
   }
   return {};
 }

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,7 @@ struct ChildPlan {
   const char* working_directory = nullptr;
   pid_t parent = 0;
   bool end_with_parent = false;
+  bool owner_only_files = false;
 };
 
 // Runs in the child between fork() and exec; reports a failure through `report_fd` as errno.
@@ -97,6 +99,9 @@ struct ChildPlan {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (plan.owner_only_files) {
+    ::umask(077);
+  }
 
   const int input = ::open("/dev/null", O_RDONLY);
   if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) {
@@ -143,6 +148,7 @@ ChildPlan plan_child(const SpawnOptions& options) {
   }
   plan.parent = ::getpid();
   plan.end_with_parent = options.end_with_shell;
+  plan.owner_only_files = options.created_files == Privacy::owner_only;
   return plan;
 }
 

@@ -58,7 +58,8 @@ Result<File> File::duplicate() const {
   return File(from_handle(copy));
 }
 
-Result<File> open_append_shared(const fs::path& path) {
+// The per-user folders are private already: a file in them needs nothing of its own.
+Result<File> open_append_shared(const fs::path& path, Privacy /*privacy*/) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the end of the file.
   const HANDLE handle = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -31,7 +31,8 @@ bool path_exists(const fs::path& path) {
   return true;
 }
 
-Result<void> create_dir_all(const fs::path& path) {
+// The per-user folders are private already, and a new folder inherits their access list.
+Result<void> create_dir_all(const fs::path& path, Privacy /*privacy*/) {
   const bool has_parent = path.has_parent_path() && path.parent_path() != path;
   if (!path.has_filename() && has_parent) {
     return create_dir_all(path.parent_path());  // a trailing separator

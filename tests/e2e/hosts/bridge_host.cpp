@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                                                        .platform = appdef::this_platform(),
                                                        .invoke_key = invoke_key(),
                                                        .error_output = nullptr})
-        .plugin(bridge::make_bridge_plugin(assets.table()))
+        .plugin(bridge::make_bridge_plugin())
         .plugin(std::make_unique<TestPlugin>())
         .plugin(update::make_process_plugin());
     nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
         .version = "1.0.0",
         .identifier = "com.brevimo.tessory",
         .plugin_settings = std::move(plugin_settings),
+        .asset_table = std::make_shared<const appdef::AssetTable>(assets.table()),
+        .permission_set = std::make_shared<const appdef::PermissionSet>(test_permissions()),
     });
   } catch (const PanicUnwind&) {
     return kFatalExitCode;

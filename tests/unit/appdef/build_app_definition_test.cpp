@@ -5,6 +5,9 @@
 
 #include <regex>
 
+#include "appdef/embedded_asset_table.hpp"
+#include "appdef/permission_set.hpp"
+
 namespace parvane::appdef {
 namespace {
 
@@ -21,6 +24,32 @@ TEST(AppDefinition, Identity) {
   EXPECT_EQ(definition.bundle_icons,
             (std::vector<std::string>{"icons/icon.ico", "icons/icon.png"}));
   EXPECT_EQ(definition.frontend_dist, "frontend-dist");
+}
+
+// The bridge takes both from the definition: nothing else holds a copy it could check against.
+TEST(AppDefinition, HoldsTheShippedPermissionSetAndAssetTable) {
+  const AppDefinition definition = build_app_definition();
+  ASSERT_NE(definition.permission_set, nullptr);
+  const PermissionSet shipped = shipped_permission_set();
+  std::vector<std::pair<std::string, std::size_t>> held;
+  std::vector<std::pair<std::string, std::size_t>> expected;
+  for (const auto& [key, grants] : definition.permission_set->allowed) {
+    held.emplace_back(key, grants.size());
+    for (const CommandGrant& grant : grants) {
+      EXPECT_TRUE(grant.windows.front().matches("main")) << key;
+    }
+  }
+  for (const auto& [key, grants] : shipped.allowed) {
+    expected.emplace_back(key, grants.size());
+  }
+  EXPECT_EQ(held.size(), 98u);
+  EXPECT_EQ(held, expected);
+  EXPECT_TRUE(definition.permission_set->denied.empty());
+
+  ASSERT_NE(definition.asset_table, nullptr);
+  const std::string_view* start_page = definition.asset_table->find("/index.html");
+  ASSERT_NE(start_page, nullptr);
+  EXPECT_EQ(*start_page, *AssetTable::shipped().find("/index.html"));
 }
 
 TEST(AppDefinition, SecurityAddsNothing) {

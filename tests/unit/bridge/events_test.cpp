@@ -42,8 +42,11 @@ TEST(Events, ScriptsWriteTheListenerStoreAndCallTheListenerFunction) {
           R"(Object.defineProperty(store[event], 4, { value: { target: {"kind":"Window","label":"main"}, handlerId: 9 }, configurable: true }))"),
       std::string::npos);
   EXPECT_EQ(emit_script("a:b", Json{{"x", 1}}, {4, 5}),
-            "(function () { const fn = window[\"" + std::string(names::kListenersFunction) +
-                "\"]; fn && fn({event: \"a:b\", payload: {\"x\":1}}, [4,5]) })()");
+            "(function () { const fn = window['" + std::string(names::kListenersFunction) +
+                "']; fn && fn({event: 'a:b', payload: {\"x\":1}}, [4,5]) })()");
+  // A name that could end the quoted string early stays inside it.
+  EXPECT_NE(emit_script("it's\\\n", Json(nullptr), {1}).find(R"({event: 'it\'s\\\x0a', )"),
+            std::string::npos);
   EXPECT_NE(unlisten_script("a:b", 4).find(".unregisterCallback(listener.handlerId)"),
             std::string::npos);
 }

@@ -173,6 +173,14 @@ TEST_F(UpdaterCommandsTest, ArgumentsOfTheWrongShapeAreRefusedWithTheirTexts) {
        {{"rid", 1}, {"onEvent", "5"}},
        "invalid channel value `5`, expected a string in the `__CHANNEL__:ID` format"},
       {"download",
+       {{"rid", 1}, {"onEvent", 5}},
+       "invalid args `onEvent` for command `download`: expected a string in the "
+       "`__CHANNEL__:ID` format, got 5"},
+      {"download",
+       {{"rid", 1}, {"onEvent", {{"id", 5}}}},
+       "invalid args `onEvent` for command `download`: expected a string in the "
+       "`__CHANNEL__:ID` format, got {\"id\":5}"},
+      {"download",
        {{"rid", 1}, {"onEvent", "__CHANNEL__:5"}, {"timeout", "soon"}},
        "invalid args `timeout` for command `download`: "},
       {"download_and_install",

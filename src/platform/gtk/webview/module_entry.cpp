@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "platform/gtk/glib_ref.hpp"
+#include "platform/gtk/inherited_scale.hpp"
 #include "platform/gtk/web_view_module.hpp"
 #include "platform/gtk/webview/default_window_icon.hpp"
+#include "platform/gtk/webview/scale_guard.hpp"
 #include "platform/gtk/webview/scheme_transport.hpp"
 #include "platform/gtk/webview/shell_window.hpp"
 #include "platform/gtk/webview/spare_web_view.hpp"
@@ -21,9 +23,11 @@ namespace {
 class GtkWebViewModule final : public WebViewModule {
  public:
   Result<void> start_window_system(const RgbaImage& default_icon) override {
+    forget_scale_fixed_by_shell();
     if (!gtk_init_check(nullptr, nullptr)) {
       return Error("failed to initialize GTK: cannot open display");
     }
+    ignore_unusable_scale_settings();
     return set_default_window_icon(default_icon);
   }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/gtk/webview/drop_target.hpp"
 #include "platform/gtk/webview/message_channel.hpp"
+#include "platform/gtk/webview/scale_watch.hpp"
 #include "platform/gtk/webview/window_status.hpp"
 
 namespace parvane::platform::gtk {
@@ -50,6 +52,8 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  accept_file_drops(GTK_WIDGET(web_view_), host_);
+  watch_scale_factor(window_, GTK_WIDGET(web_view_), host_);
   settings_ = gtk_settings_get_default();
   last_theme_ = current_theme();
   g_signal_connect(settings_, "notify::gtk-application-prefer-dark-theme",

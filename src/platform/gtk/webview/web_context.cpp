@@ -27,6 +27,11 @@ std::filesystem::path web_extension_dir() {
 GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir,
                                                 std::size_t max_message_bytes) {
   const std::filesystem::path root = app_data_dir / "webview";
+  // Cookies, storage and caches are the user's alone, as the data folder around them is.
+  // WebKit would create them with the process's umask.
+  for (const char* part : {"data", "cache"}) {
+    g_mkdir_with_parents((root / part).c_str(), 0700);
+  }
   // The default context keeps its caches under ~/.cache/<program name>, shared by anything of
   // that name, and was seen serving a stale page after the page changed on disk.
   const auto data_manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
