@@ -20,14 +20,14 @@ nlohmann::ordered_json updater_settings() {
 
 ExecutableResources executable_resources() {
   return {
-      .file_version = "1.0.0",
-      .numeric_version = "1.0.0.0",
+      .file_version = kVersion,
+      .numeric_version = kNumericVersion,
       .string_table_language = "000004b0",
       .version_strings = {{"CompanyName", "brevimo"},
                           {"FileDescription", "Parvane"},
-                          {"FileVersion", "1.0.0"},
+                          {"FileVersion", kVersion},
                           {"ProductName", "Parvane"},
-                          {"ProductVersion", "1.0.0"}},
+                          {"ProductVersion", kVersion}},
       .icon_group_id = 32512,
       .icon_sizes = {32, 16, 24, 48, 64, 256},
       .manifest_dependency = "Microsoft.Windows.Common-Controls 6.0.0.0",

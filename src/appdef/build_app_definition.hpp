@@ -5,7 +5,6 @@
 namespace parvane::appdef {
 
 inline constexpr const char* kProductName = "Parvane";
-inline constexpr const char* kVersion = "1.0.0";
 inline constexpr const char* kIdentifier = "com.brevimo.tessory";
 
 // The compiled-in application definition. Built once at start-up, with an 8 MiB stack.

@@ -5,6 +5,7 @@
 
 #include "appdef/app_origin_response.hpp"
 #include "appdef/embedded_asset_table.hpp"
+#include "appdef/recorded_installer_kind.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/injected_scripts.hpp"
 #include "bridge/message_limits.hpp"
@@ -67,7 +68,7 @@ class BridgePlugin final : public platform::Plugin {
     add_app_commands(bridge, {.name = definition.product_name,
                               .version = definition.version,
                               .identifier = definition.identifier,
-                              .bundle_type = std::nullopt});
+                              .bundle_type = appdef::recorded_installer_kind()});
     add_event_commands(bridge);
     add_resources_commands(bridge);
     add_path_commands(bridge, base_directories(app), current_folder());

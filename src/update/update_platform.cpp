@@ -1,5 +1,7 @@
 #include "update/update_platform.hpp"
 
+#include "appdef/recorded_installer_kind.hpp"
+
 namespace parvane::update {
 namespace {
 
@@ -18,14 +20,22 @@ std::string build_arch() {
 #endif
 }
 
+// The kind scripts/package wrote into this executable; an unpackaged build has none.
+std::optional<InstallerKind> recorded_kind() {
+  const std::optional<std::string> kind = appdef::recorded_installer_kind();
+  if (!kind) {
+    return std::nullopt;
+  }
+  return *kind == "nsis" ? InstallerKind::nsis : InstallerKind::msi;
+}
+
 }  // namespace
 
-// The packaging step records no installer kind in this build, so it is unknown everywhere.
 UpdatePlatform current_update_platform() {
 #if defined(_WIN32)
-  return {.os = "windows", .arch = build_arch()};
+  return {.os = "windows", .arch = build_arch(), .installer_kind = recorded_kind()};
 #else
-  return {.os = "linux", .arch = build_arch()};
+  return {.os = "linux", .arch = build_arch(), .installer_kind = recorded_kind()};
 #endif
 }
 
