@@ -102,12 +102,12 @@ int download_child(const std::string& url, const std::string& signature,
   const Clock::time_point start = Clock::now();
   double to_finished = 0;
   const auto package = parvane::update::download_update(
-      update, {}, [&](const parvane::update::DownloadEvent& event) {
+      update, {}, [&](const parvane::update::DownloadProgressEvent& event) {
         if (std::holds_alternative<parvane::update::DownloadFinished>(event)) {
           to_finished = seconds_since(start);
         }
       });
-  if (!package || package->bytes().size() != kPackageSize) {
+  if (!package || package->size() != kPackageSize) {
     std::fprintf(stderr, "download failed: %s\n",
                  package ? "wrong size" : package.error().message().c_str());
     return 1;

@@ -38,6 +38,7 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
   UpdaterCommandsTest() {
     UpdaterContext context = windows_context();
     context.before_exit = [this] { ++before_exit_runs; };
+    context.temp_folder = downloads.path();
     UpdaterSettings settings = settings_for({feed.url("/feed")});
     settings.pubkey = keys.pubkey_base64();
     commands = std::make_unique<UpdaterCommands>(settings, context);
@@ -101,6 +102,7 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
 
   static inline const std::string kPackage = "MZ a small installer";
   testing::TempDir dir;
+  testing::TempDir downloads;
   testing::MinisignKeys keys{dir / "keys"};
   std::string signature;
   Json served_feed;
@@ -215,7 +217,7 @@ TEST_F(UpdaterCommandsTest, ADownloadSendsItsEventsInOrderThenEndsTheChannelAndS
                   event_script(2, R"({"event":"Finished"})"), end_script(3)));
   const auto package = table()->get<VerifiedPackage>(answer.value.get<ResourceId>());
   ASSERT_NE(package, nullptr);
-  EXPECT_EQ(package->bytes(), kPackage);
+  EXPECT_EQ(testing::read_text(package->path()), kPackage);
   EXPECT_NE(table()->get<PendingUpdate>(rid), nullptr);
 }
 
