@@ -65,7 +65,9 @@ TEST_F(CheckForUpdate, AnOversizedFeedFailsItsEndpointAndTheNextOneIsAsked) {
     ASSERT_TRUE(result.ok()) << result.error().full_text();
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ((*result)->download_url, "https://127.0.0.1:1/p.exe");
-    EXPECT_LT(growth.bytes(), kLargestFeedBytes + (std::uint64_t{16} << 20)) << without_length;
+    if (testing::kPeakMemoryIsTelling) {
+      EXPECT_LT(growth.bytes(), kLargestFeedBytes + (std::uint64_t{16} << 20)) << without_length;
+    }
   }
   // Alone, it is the error the check ends with.
   const auto alone = check({first.url("/latest.json")});

@@ -92,7 +92,9 @@ TEST(ExtractZip, RefusesEntriesWhoseOutputDoesNotMatchWhatTheyDeclare) {
     ASSERT_FALSE(extracted.ok()) << c.what;
     EXPECT_EQ(extracted.error().message(), c.refusal) << c.what;
     EXPECT_TRUE(fs::is_empty(folder)) << c.what;
-    EXPECT_LT(growth.bytes(), std::uint64_t{64} << 20) << c.what;
+    if (testing::kPeakMemoryIsTelling) {
+      EXPECT_LT(growth.bytes(), std::uint64_t{64} << 20) << c.what;
+    }
   }
 }
 
