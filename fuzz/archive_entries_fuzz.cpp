@@ -31,6 +31,8 @@ std::string make_seed_archive() {
   }
   static const std::string installer(4096, 'M');
   static const std::string notes = "release notes";
+  // libzip reads every content when the archive is closed: all of them outlive that.
+  static const std::string package(100, 'P');
   const auto add = [&](const char* name, const std::string& content, bool stored) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
@@ -44,7 +46,7 @@ std::string make_seed_archive() {
   add("setup.exe", installer, false);
   zip_dir_add(archive, "docs/", ZIP_FL_ENC_UTF_8);
   add("docs/notes.txt", notes, true);
-  add("b.msi", installer.substr(0, 100), false);
+  add("b.msi", package, false);
   if (zip_close(archive) != 0) {
     std::abort();
   }
