@@ -9,6 +9,7 @@
 #include "update/feed_document.hpp"
 #include "update/http_client.hpp"
 #include "update/release_choice.hpp"
+#include "update/update_limits.hpp"
 #include "update/url_template.hpp"
 #include "update/version_order.hpp"
 
@@ -44,12 +45,31 @@ Result<void> check_executable_folder() {
 }
 
 EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
-                             const HeaderSet& headers) {
+                             const HeaderSet& headers, const std::function<bool()>& cancelled) {
   std::string body;
+  const auto too_large = [] {
+    return Result<void>(
+        Error("the feed is larger than the limit of " + size_text(kLargestFeedBytes)));
+  };
   Result<HttpResponseHead> head = client.get(
       url, headers,
-      {.on_head = [](const HttpResponseHead& h) { return h.status >= 200 && h.status <= 299; },
-       .on_chunk = [&](std::string_view chunk) { body.append(chunk); }});
+      {.on_head =
+           [&](const HttpResponseHead& h) {
+             // Room for the largest feed up front: pages are only used as they are written,
+             // and the body is never copied while it grows.
+             body.reserve(h.content_length ? std::min(*h.content_length, kLargestFeedBytes)
+                                           : kLargestFeedBytes);
+             return h.status >= 200 && h.status <= 299;
+           },
+       .on_chunk = [&](std::string_view chunk) -> Result<void> {
+         if (chunk.size() > kLargestFeedBytes - body.size()) {
+           // Never held, whatever the server claims or sends: the endpoint fails instead.
+           return too_large();
+         }
+         body.append(chunk);
+         return {};
+       },
+       .cancelled = cancelled});
   if (!head) {
     return {.remembered = head.error()};
   }
@@ -78,7 +98,8 @@ EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
 
 Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& settings,
                                                       const UpdaterContext& context,
-                                                      const CheckOptions& options) {
+                                                      const CheckOptions& options,
+                                                      const std::function<bool()>& cancelled) {
   HeaderSet page_headers;
   PARVANE_TRY_ASSIGN(page_headers, build_header_set(options.headers));
   if (options.proxy) {
@@ -120,7 +141,7 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
     if (!client) {
       return client.error();
     }
-    EndpointOutcome outcome = ask_endpoint(client.value(), url, request_headers);
+    EndpointOutcome outcome = ask_endpoint(client.value(), url, request_headers, cancelled);
     if (outcome.kind == EndpointOutcome::Kind::no_update) {
       return std::optional<PendingUpdate>();
     }
@@ -167,6 +188,7 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
       .dangerous_accept_invalid_certs = settings.dangerous_accept_invalid_certs,
       .dangerous_accept_invalid_hostnames = settings.dangerous_accept_invalid_hostnames,
       .trusted_ca_file = context.trusted_ca_file,
+      .temp_folder = context.temp_folder,
       .process_arguments = context.process_arguments,
       .before_exit = context.before_exit,
   });

@@ -35,13 +35,18 @@ struct UpdaterContext {
   std::function<void()> before_exit;
   // Replaces the system's trust store for the feed request and the download: tests only.
   std::optional<std::filesystem::path> trusted_ca_file;
+  // Where downloads make their update folders; none: the user's temporary folder.
+  std::optional<std::filesystem::path> temp_folder;
 };
 
 // Tries the endpoints in order. Nothing when no newer release (or, with downgrades allowed, no
 // different one) is offered; an error with the display text the page is to show otherwise.
-// Blocks: callers run it off the event loop.
+// A feed body larger than kLargestFeedBytes fails its endpoint as a body error, and the next
+// endpoint is tried. Blocks: callers run it off the event loop; `cancelled`, when given, is asked
+// now and then and ends the request when it says so.
 Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& settings,
                                                       const UpdaterContext& context,
-                                                      const CheckOptions& options);
+                                                      const CheckOptions& options,
+                                                      const std::function<bool()>& cancelled = {});
 
 }  // namespace parvane::update

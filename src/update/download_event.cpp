@@ -2,7 +2,7 @@
 
 namespace parvane::update {
 
-nlohmann::ordered_json download_event_json(const DownloadEvent& event) {
+nlohmann::ordered_json download_event_json(const DownloadProgressEvent& event) {
   using Json = nlohmann::ordered_json;
   if (const auto* started = std::get_if<DownloadStarted>(&event)) {
     return {{"event", "Started"},

@@ -18,11 +18,11 @@ struct DownloadProgress {
 };
 struct DownloadFinished {};
 
-using DownloadEvent = std::variant<DownloadStarted, DownloadProgress, DownloadFinished>;
-using DownloadEventSink = std::function<void(const DownloadEvent&)>;
+using DownloadProgressEvent = std::variant<DownloadStarted, DownloadProgress, DownloadFinished>;
+using DownloadEventSink = std::function<void(const DownloadProgressEvent&)>;
 
 // {"event":"Started","data":{"contentLength":…}}, {"event":"Progress","data":{"chunkLength":…}}
 // or {"event":"Finished"}.
-nlohmann::ordered_json download_event_json(const DownloadEvent& event);
+nlohmann::ordered_json download_event_json(const DownloadProgressEvent& event);
 
 }  // namespace parvane::update

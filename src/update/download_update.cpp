@@ -1,21 +1,14 @@
 #include "update/download_update.hpp"
 
-#include <algorithm>
-
 #include "platform/result.hpp"
 #include "update/http_client.hpp"
+#include "update/install_update.hpp"
 
 namespace parvane::update {
-namespace {
-
-// Reserving the announced size up front keeps the peak at one copy of the package; the cap
-// keeps a lying Content-Length from costing memory before any byte has come.
-constexpr std::uint64_t kLargestReservation = std::uint64_t{512} << 20;
-
-}  // namespace
 
 Result<VerifiedPackage> download_update(const PendingUpdate& update, const DownloadOptions& options,
-                                        const DownloadEventSink& on_event) {
+                                        const DownloadEventSink& on_event,
+                                        const std::function<bool()>& cancelled) {
   HeaderSet headers = update.headers;
   if (options.headers) {
     PARVANE_TRY_ASSIGN(headers, build_header_set(*options.headers));
@@ -33,8 +26,13 @@ Result<VerifiedPackage> download_update(const PendingUpdate& update, const Downl
   if (!client) {
     return client.error();
   }
+  PARVANE_TRY_ASSIGN(const std::filesystem::path temp_folder, user_temp_folder(update));
+  // Made before the request, so that a folder that cannot be made costs no transfer; it goes
+  // again with the writer unless the download is verified.
+  PARVANE_TRY_ASSIGN(PackageWriter writer,
+                     PackageWriter::create(temp_folder, update.app_name, update.version.to_string(),
+                                           update.signature, update.pubkey));
 
-  std::string buffer;
   std::optional<std::uint64_t> content_length;
   bool started = false;
   Result<HttpResponseHead> head =
@@ -42,20 +40,17 @@ Result<VerifiedPackage> download_update(const PendingUpdate& update, const Downl
                   {.on_head =
                        [&](const HttpResponseHead& h) {
                          content_length = h.content_length;
-                         if (content_length) {
-                           buffer.reserve(std::min(*content_length, kLargestReservation));
-                         }
                          return h.status >= 200 && h.status <= 299;
                        },
-                   .on_chunk =
-                       [&](std::string_view chunk) {
-                         if (!started) {
-                           started = true;
-                           on_event(DownloadStarted{.content_length = content_length});
-                         }
-                         on_event(DownloadProgress{.chunk_length = chunk.size()});
-                         buffer.append(chunk);
-                       }});
+                   .on_chunk = [&](std::string_view chunk) -> Result<void> {
+                     if (!started) {
+                       started = true;
+                       on_event(DownloadStarted{.content_length = content_length});
+                     }
+                     on_event(DownloadProgress{.chunk_length = chunk.size()});
+                     return writer.write(chunk);
+                   },
+                   .cancelled = cancelled});
   if (!head) {
     return head.error();
   }
@@ -63,7 +58,7 @@ Result<VerifiedPackage> download_update(const PendingUpdate& update, const Downl
     return Error("`Download request failed with status: " + status_text(head->status) + "`");
   }
   on_event(DownloadFinished{});
-  return VerifiedPackage::verify(std::move(buffer), update.signature, update.pubkey);
+  return PackageWriter::finish(std::move(writer));
 }
 
 }  // namespace parvane::update

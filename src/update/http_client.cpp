@@ -24,6 +24,8 @@ struct Transfer {
   const HttpBodySink* sink = nullptr;
   std::optional<HttpResponseHead> head;
   bool stopped_by_caller = false;
+  std::optional<Error> refused;  // the sink's reason to end the body
+  bool cancelled = false;
 };
 
 HttpResponseHead read_head(CURL* curl) {
@@ -60,9 +62,23 @@ std::size_t receive_body(char* data, std::size_t, std::size_t size, void* user) 
     return 0;
   }
   if (transfer.sink->on_chunk) {
-    transfer.sink->on_chunk(std::string_view(data, size));
+    if (Result<void> taken = transfer.sink->on_chunk(std::string_view(data, size)); !taken) {
+      transfer.refused = taken.error();
+      return 0;
+    }
   }
   return size;
+}
+
+// libcurl calls it at least once a second, also while nothing arrives: the place to notice that
+// nobody waits for the transfer any more.
+int check_cancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  Transfer& transfer = *static_cast<Transfer*>(user);
+  if (transfer.sink->cancelled && transfer.sink->cancelled()) {
+    transfer.cancelled = true;
+    return 1;
+  }
+  return 0;
 }
 
 // An empty value needs curl's "Name;" form; "Name:" would remove the header instead.
@@ -117,6 +133,11 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
   lib.easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
   lib.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receive_body);
   lib.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  if (sink.cancelled) {
+    lib.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &check_cancelled);
+    lib.easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
   if (options_.timeout) {
     lib.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout->count()));
   }
@@ -149,7 +170,11 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
       effective_url = url;
     }
     std::string cause = lib.easy_strerror(code);
-    if (error_text[0] != '\0') {
+    if (transfer.refused) {
+      cause = transfer.refused->message();
+    } else if (transfer.cancelled) {
+      cause = "the transfer was cancelled";
+    } else if (error_text[0] != '\0') {
       cause += ": " + std::string(error_text);
     }
     if (code == CURLE_TOO_MANY_REDIRECTS) {

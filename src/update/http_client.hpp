@@ -39,8 +39,11 @@ struct HttpBodySink {
   // Called once with the final response's head, before any body chunk. Returning false ends
   // the transfer without reading the body.
   std::function<bool(const HttpResponseHead&)> on_head;
-  // Called for each body chunk as it arrives.
-  std::function<void(std::string_view)> on_chunk;
+  // Called for each body chunk as it arrives. An error ends the transfer as a body error whose
+  // cause is the error's text.
+  std::function<Result<void>(std::string_view)> on_chunk;
+  // Asked now and then, at least once a second while the transfer waits: true ends it.
+  std::function<bool()> cancelled;
 };
 
 class HttpClient {
@@ -50,7 +53,8 @@ class HttpClient {
 
   // Sends GET with the headers and streams the answer into `sink`. Follows redirects. Errors
   // read "error sending request for url (<url>)", "error following redirect ...", or "request
-  // or response body error ..." once the head has arrived.
+  // or response body error ..." once the head has arrived (a sink's refusal and a cancellation
+  // among them).
   Result<HttpResponseHead> get(const std::string& url, const HeaderSet& headers,
                                const HttpBodySink& sink) const;
 

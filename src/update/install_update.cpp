@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/os.hpp"
+#include "platform/package_file.hpp"
 #include "platform/result.hpp"
 #include "update/package_format.hpp"
 #include "update/update_folder.hpp"
@@ -37,24 +38,25 @@ Result<InstallerFile> find_installer(const fs::path& folder) {
   return Error("binary for the current target not found in the archive");
 }
 
-Result<InstallerFile> write_installer(const PendingUpdate& update, const VerifiedPackage& package,
-                                      const fs::path& temp_folder) {
-  PackageFormat format;
-  PARVANE_TRY_ASSIGN(format, recognise_package(package.bytes()));
-  const std::string version = update.version.to_string();
-  fs::path folder;
-  PARVANE_TRY_ASSIGN(folder, create_update_folder(temp_folder, update.app_name, version));
-  if (format == PackageFormat::zip) {
-    PARVANE_TRY(extract_zip(package.bytes(), folder));
-    return find_installer(folder);
+// The installer itself, or the one found in a new update folder the archive was extracted into.
+// The package is never copied: an installer is started from the file the download wrote.
+Result<InstallerFile> locate_installer(const PendingUpdate& update, const VerifiedPackage& package,
+                                       const fs::path& temp_folder) {
+  PARVANE_TRY_ASSIGN(const PackageFormat format, package.format());
+  if (format == PackageFormat::executable) {
+    return InstallerFile{.kind = InstallerKind::nsis, .path = package.path()};
   }
-  const bool is_msi = format == PackageFormat::msi;
-  const InstallerFile installer{
-      .kind = is_msi ? InstallerKind::msi : InstallerKind::nsis,
-      .path =
-          folder / (update.app_name + "-" + version + "-installer" + (is_msi ? ".msi" : ".exe")),
-  };
-  PARVANE_TRY(os::replace_file_atomically(installer.path, package.bytes(), /*owner_only=*/true));
+  if (format == PackageFormat::msi) {
+    return InstallerFile{.kind = InstallerKind::msi, .path = package.path()};
+  }
+  PARVANE_TRY_ASSIGN(
+      const OwnedUpdateFolder folder,
+      OwnedUpdateFolder::create(temp_folder, update.app_name, update.version.to_string()));
+  PARVANE_TRY_ASSIGN(const os::ReadOnlyMapping archive, package.map());
+  PARVANE_TRY(extract_zip(archive.bytes(), folder.path()));
+  PARVANE_TRY_ASSIGN(InstallerFile installer, find_installer(folder.path()));
+  // Only an archive that yields an installer leaves its folder behind.
+  folder.keep();
   return installer;
 }
 
@@ -68,14 +70,28 @@ fs::path windows_installer_program() {
 
 }  // namespace
 
+Result<fs::path> user_temp_folder(const PendingUpdate& update) {
+  if (update.temp_folder) {
+    return *update.temp_folder;
+  }
+  std::error_code error;
+  fs::path folder = fs::temp_directory_path(error);
+  if (error) {
+    return Error(os::os_error_text(error.value()));
+  }
+  return folder;
+}
+
 Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
                                           const VerifiedPackage& package,
                                           const fs::path& temp_folder) {
   InstallerLaunch launch;
-  PARVANE_TRY_ASSIGN(launch.installer, write_installer(update, package, temp_folder));
-  // Written for the owner to read and write; where the system asks for it, to run as well.
-  std::error_code ignored;
-  fs::permissions(launch.installer.path, fs::perms::owner_exec, fs::perm_options::add, ignored);
+  PARVANE_TRY_ASSIGN(launch.installer, locate_installer(update, package, temp_folder));
+  if (launch.installer.path != package.path()) {
+    // Extracted for the owner to read and write; where the system asks for it, to run as well.
+    std::error_code ignored;
+    fs::permissions(launch.installer.path, fs::perms::owner_exec, fs::perm_options::add, ignored);
+  }
   launch.program = launch.installer.kind == InstallerKind::nsis ? launch.installer.path
                                                                 : windows_installer_program();
   for (const std::string& argument :
@@ -87,13 +103,12 @@ Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
 }
 
 Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package) {
-  std::error_code error;
-  const fs::path temp_folder = fs::temp_directory_path(error);
-  if (error) {
-    return Error(os::os_error_text(error.value()));
-  }
+  fs::path temp_folder;
+  PARVANE_TRY_ASSIGN(temp_folder, user_temp_folder(update));
   InstallerLaunch launch;
   PARVANE_TRY_ASSIGN(launch, prepare_installer(update, package, temp_folder));
+  // The file being started survives the release of every resource that comes next.
+  package.hand_off();
   if (update.before_exit) {
     update.before_exit();
   }

@@ -19,16 +19,22 @@ struct InstallerLaunch {
   std::string parameters;
 };
 
-// Writes the installer into a new update folder in `temp_folder` (extracting an archive) and
-// works out how to start it. Errors: "invalid updater binary format", "binary for the current
+// Finds the installer: the package itself, or for an archive the installer in a new update
+// folder in `temp_folder` that the archive is extracted into (removed again when that fails),
+// and works out how to start it. Errors: "invalid updater binary format", "binary for the current
 // target not found in the archive", the archive reader's or the system's message.
 Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
                                           const VerifiedPackage& package,
                                           const std::filesystem::path& temp_folder);
 
-// Prepares the installer in the user's temporary folder, runs the update's before-exit action,
-// starts the installer and ends the process with exit code 0, whether or not the installer
-// could be started (its windows are gone by then). Returns only on a failure before that.
+// Where update folders go: the update's own folder when it names one, else the user's temporary
+// folder.
+Result<std::filesystem::path> user_temp_folder(const PendingUpdate& update);
+
+// Prepares the installer in the user's temporary folder, hands the package off, runs the update's
+// before-exit action, starts the installer and ends the process with exit code 0, whether or not
+// the installer could be started (its windows are gone by then). Returns only on a failure before
+// that.
 Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package);
 
 }  // namespace parvane::update

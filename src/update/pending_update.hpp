@@ -37,6 +37,7 @@ struct PendingUpdate {
   bool dangerous_accept_invalid_certs = false;
   bool dangerous_accept_invalid_hostnames = false;
   std::optional<std::filesystem::path> trusted_ca_file;  // tests only
+  std::optional<std::filesystem::path> temp_folder;      // none: the user's temporary folder
   std::vector<std::string> process_arguments;            // the shell's command line, program first
   // Releases what the shell holds for windows and web views and hides the windows, just
   // before the process ends for the installer.

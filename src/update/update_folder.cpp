@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "platform/os.hpp"
 
@@ -51,6 +52,23 @@ Result<std::filesystem::path> create_update_folder(const std::filesystem::path& 
     return folder;
   }
   return Error("Failed to create a new update folder in " + os::path_to_text(parent));
+}
+
+Result<OwnedUpdateFolder> OwnedUpdateFolder::create(const std::filesystem::path& parent,
+                                                    const std::string& app_name,
+                                                    const std::string& version) {
+  PARVANE_TRY_ASSIGN(std::filesystem::path folder, create_update_folder(parent, app_name, version));
+  return OwnedUpdateFolder(std::move(folder));
+}
+
+OwnedUpdateFolder::OwnedUpdateFolder(OwnedUpdateFolder&& other) noexcept
+    : path_(std::exchange(other.path_, {})), kept_(other.kept_.load()) {}
+
+OwnedUpdateFolder::~OwnedUpdateFolder() {
+  if (!path_.empty() && !kept_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
 }
 
 }  // namespace parvane::update

@@ -1,7 +1,8 @@
 #pragma once
 
-// The folder an update's installer is written to before it is started.
+// The folder an update's package or installer lives in until it is started.
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -15,5 +16,29 @@ namespace parvane::update {
 Result<std::filesystem::path> create_update_folder(const std::filesystem::path& parent,
                                                    const std::string& app_name,
                                                    const std::string& version);
+
+// A new update folder that goes, with everything in it, when its owner does: a download or an
+// archive that fails leaves nothing behind. keep() lets it outlive its owner, for the installer
+// that is being started from it.
+class OwnedUpdateFolder {
+ public:
+  static Result<OwnedUpdateFolder> create(const std::filesystem::path& parent,
+                                          const std::string& app_name, const std::string& version);
+
+  OwnedUpdateFolder(OwnedUpdateFolder&& other) noexcept;
+  OwnedUpdateFolder& operator=(OwnedUpdateFolder&&) = delete;
+  OwnedUpdateFolder(const OwnedUpdateFolder&) = delete;
+  OwnedUpdateFolder& operator=(const OwnedUpdateFolder&) = delete;
+  ~OwnedUpdateFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+  // Any thread; the folder then stays on disk for good.
+  void keep() const { kept_ = true; }
+
+ private:
+  explicit OwnedUpdateFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;  // empty once moved from
+  mutable std::atomic<bool> kept_ = false;
+};
 
 }  // namespace parvane::update

@@ -7,6 +7,7 @@
 #include "bridge/arguments.hpp"
 #include "update/download_update.hpp"
 #include "update/install_update.hpp"
+#include "update/update_limits.hpp"
 #include "update/update_metadata.hpp"
 
 namespace parvane::update {
@@ -73,11 +74,60 @@ void answer(bridge::Responder& responder, Result<T> result, Then&& then) {
   }
 }
 
+std::string too_many_transfers_text() {
+  return "Too many updater transfers are running for this page: at most " +
+         std::to_string(kTransfersPerWebView) + " checks and downloads at once";
+}
+
+std::string webview_ended_text() {
+  return "The page that asked for the update has gone";
+}
+
 }  // namespace
 
-UpdaterCommands::UpdaterCommands(UpdaterSettings settings, UpdaterContext context,
-                                 std::size_t workers)
-    : settings_(std::move(settings)), context_(std::move(context)), pool_(workers) {}
+class UpdaterCommands::TransferSlot {
+ public:
+  TransferSlot(UpdaterCommands& owner, std::string webview_label)
+      : owner_(owner), webview_label_(std::move(webview_label)) {}
+  TransferSlot(const TransferSlot&) = delete;
+  TransferSlot& operator=(const TransferSlot&) = delete;
+  ~TransferSlot() {
+    const std::lock_guard lock(owner_.transfers_mutex_);
+    const auto found = owner_.transfers_.find(webview_label_);
+    if (found != owner_.transfers_.end() && --found->second == 0) {
+      owner_.transfers_.erase(found);
+    }
+  }
+
+ private:
+  UpdaterCommands& owner_;
+  std::string webview_label_;
+};
+
+UpdaterCommands::UpdaterCommands(UpdaterSettings settings, UpdaterContext context)
+    : settings_(std::move(settings)), context_(std::move(context)) {}
+
+UpdaterCommands::~UpdaterCommands() {
+  // The pool joins its threads when it goes; a stalled transfer must not keep it waiting.
+  stopping_ = true;
+  pool_.wait_idle();
+}
+
+std::shared_ptr<UpdaterCommands::TransferSlot> UpdaterCommands::take_transfer_slot(
+    const std::string& webview_label) {
+  const std::lock_guard lock(transfers_mutex_);
+  std::size_t& running = transfers_[webview_label];
+  if (running >= kTransfersPerWebView) {
+    return nullptr;
+  }
+  ++running;
+  return std::make_shared<TransferSlot>(*this, webview_label);
+}
+
+std::function<bool()> UpdaterCommands::cancellation(
+    std::weak_ptr<bridge::ResourceTable> table) const {
+  return [this, table = std::move(table)] { return stopping_.load() || table.expired(); };
+}
 
 void UpdaterCommands::add_to(bridge::CommandRouter& commands) {
   commands.add("updater", "check", [this](Invocation call) { check(std::move(call)); });
@@ -94,15 +144,26 @@ void UpdaterCommands::check(Invocation call) {
     std::move(call.responder).reject(options.error());
     return;
   }
-  pool_.post([this, options = std::move(options).value(), table = call.resources(),
+  std::shared_ptr<TransferSlot> slot = take_transfer_slot(call.sender.webview_label);
+  if (!slot) {
+    std::move(call.responder).reject(Error(too_many_transfers_text()));
+    return;
+  }
+  // Held weakly: the table going is how the check learns that its web view has ended.
+  std::weak_ptr<bridge::ResourceTable> weak_table = call.resources();
+  pool_.post([this, options = std::move(options).value(), weak_table, slot = std::move(slot),
               responder = std::move(call.responder)]() mutable {
-    answer(responder, check_for_update(settings_, context_, options),
+    answer(responder, check_for_update(settings_, context_, options, cancellation(weak_table)),
            [&](std::optional<PendingUpdate> found) -> Result<Reply> {
              if (!found) {
                return Reply(Json(nullptr));
              }
              // Everything that can fail comes before the table is touched.
              PARVANE_TRY_ASSIGN(const std::optional<std::string> date, release_date_text(*found));
+             const std::shared_ptr<bridge::ResourceTable> table = weak_table.lock();
+             if (table == nullptr) {
+               return Error(webview_ended_text());
+             }
              auto update = std::make_shared<PendingUpdate>(std::move(*found));
              PARVANE_TRY_ASSIGN(const ResourceId rid, table->add(update));
              return Reply(update_metadata(rid, *update, date));
@@ -131,23 +192,37 @@ void UpdaterCommands::download(Invocation call, bool then_install) {
     std::move(call.responder).reject(request.error());
     return;
   }
+  std::shared_ptr<TransferSlot> slot = take_transfer_slot(call.sender.webview_label);
+  if (!slot) {
+    std::move(call.responder).reject(Error(too_many_transfers_text()));
+    return;
+  }
   // Opened only now: a call refused above sends the page nothing on its channel.
   auto channel = std::make_shared<bridge::Channel>(call.open_channel(request->channel));
-  pool_.post([update = request->update, options = request->options, channel = std::move(channel),
-              then_install, table = call.resources(),
+  std::weak_ptr<bridge::ResourceTable> weak_table = call.resources();
+  pool_.post([this, update = request->update, options = request->options,
+              channel = std::move(channel), then_install, weak_table, slot = std::move(slot),
               responder = std::move(call.responder)]() mutable {
-    Result<VerifiedPackage> package =
-        download_update(*update, options, [&channel](const DownloadEvent& event) {
+    Result<VerifiedPackage> package = download_update(
+        *update, options,
+        [&channel](const DownloadProgressEvent& event) {
           channel->send(Reply(Json(download_event_json(event))));
-        });
+        },
+        cancellation(weak_table));
     // Ends the page's stream before the page hears the outcome.
     channel.reset();
     if (!package) {
       std::move(responder).reject(package.error());
       return;
     }
+    const std::shared_ptr<bridge::ResourceTable> table = weak_table.lock();
+    if (table == nullptr) {
+      // Nobody is left to install or keep it: the file goes with the package.
+      std::move(responder).reject(Error(webview_ended_text()));
+      return;
+    }
     if (then_install) {
-      // Returns only when the installer could not be prepared; the bytes are dropped then.
+      // Returns only when the installer could not be prepared; the file is dropped then.
       answer(responder, install_update(*update, package.value()),
              []() -> Result<Reply> { return Reply(Json(nullptr)); });
       return;

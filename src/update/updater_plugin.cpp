@@ -1,9 +1,39 @@
 #include "update/updater_plugin.hpp"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "bridge/bridge.hpp"
 #include "platform/os.hpp"
 
 namespace parvane::update {
+namespace {
+
+// How long the hand-off waits for the event loop to take the windows away; a loop that does not
+// answer by then (it is not running) has no windows on screen.
+constexpr std::chrono::seconds kHideBound{5};
+
+// Takes every window off the screen before the installer starts: the installer may wait on the
+// user (an elevation prompt), who must not go on using a shell that is about to end. The event
+// loop's thread destroys them, without a close request, and then holds still: destroying the last
+// window asks the loop to end, and the loop must not run its own exit while the hand-off ends the
+// process. Runs on a worker thread, never on the loop's.
+void take_windows_away(platform::App& app) {
+  auto hidden = std::make_shared<std::promise<void>>();
+  std::future<void> done = hidden->get_future();
+  app.dispatch([&app, hidden] {
+    for (platform::Window* window : app.windows()) {
+      window->destroy();
+    }
+    hidden->set_value();
+    // The installer's worker ends the process; until then nothing else runs here.
+    std::promise<void>().get_future().wait();
+  });
+  (void)done.wait_for(kHideBound);
+}
+
+}  // namespace
 
 Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::ordered_json& settings) {
   PARVANE_TRY_ASSIGN(UpdaterSettings read, read_updater_settings(settings));
@@ -21,6 +51,7 @@ Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::order
           command_line ? std::move(command_line).value() : std::vector<std::string>{},
       .before_exit =
           [&app, &bridge, release = release_on_install_] {
+            take_windows_away(app);
             bridge.services().resources.release_all();
             if (release) {
               release(app);

@@ -14,8 +14,9 @@ namespace parvane::update {
 // built. Its commands reach pages through the bridge, which must be managed state by then.
 class UpdaterPlugin : public platform::Plugin {
  public:
-  // `release_on_install` runs on a worker thread just before the process ends for an installer,
-  // which skips the application's exit hooks: it releases what those hooks would.
+  // Before the process ends for an installer, its windows are taken off the screen and every
+  // resource is released; then `release_on_install` runs, on a worker thread: the hand-off
+  // skips the application's exit hooks, and it releases what those hooks would.
   explicit UpdaterPlugin(std::function<void(platform::App&)> release_on_install = {})
       : release_on_install_(std::move(release_on_install)) {}
 

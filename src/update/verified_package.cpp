@@ -1,76 +1,92 @@
 #include "update/verified_package.hpp"
 
-#include <sodium.h>
+#include <system_error>
 
-#include "platform/result.hpp"
-#include "platform/text.hpp"
-#include "update/base64_decode.hpp"
-#include "update/minisign.hpp"
+#include "update/update_limits.hpp"
 
 namespace parvane::update {
 namespace {
 
-// Key and signature travel as base64 of the files the signing tool writes; the most common
-// mistake is to encode something else, so the message says what is expected.
-Result<std::string> decode_minisign_text(std::string_view base64) {
-  std::string decoded;
-  PARVANE_TRY_ASSIGN(decoded, decode_base64(base64));
-  if (!text::is_valid_utf8(decoded)) {
-    return Error("The text `" + std::string(base64) +
-                 "` does not decode to UTF-8 text. Make sure the signature is the unchanged "
-                 "content of the signature (`.sig`) file made by the packaging tool, given as "
-                 "a string.");
-  }
-  return decoded;
-}
+namespace fs = std::filesystem;
 
-bool verifies(const std::array<std::uint8_t, 64>& signature, const unsigned char* message,
-              std::size_t length, const std::array<std::uint8_t, 32>& key) {
-  return crypto_sign_verify_detached(signature.data(), message, length, key.data()) == 0;
+// The bytes that tell the kind of a package: the longest signature recognise_package reads.
+constexpr std::size_t kHeadBytes = 8;
+
+std::string file_name_for(const std::string& base_name, const Result<PackageFormat>& format) {
+  if (!format) {
+    return base_name + "-package";
+  }
+  switch (format.value()) {
+    case PackageFormat::executable:
+      return base_name + "-installer.exe";
+    case PackageFormat::msi:
+      return base_name + "-installer.msi";
+    case PackageFormat::zip:
+      break;
+  }
+  return base_name + "-package.zip";
 }
 
 }  // namespace
 
-Result<void> verify_update_signature(std::string_view bytes, std::string_view signature,
-                                     std::string_view pubkey) {
-  if (sodium_init() < 0) {
-    return Error("The signature verification failed", {"libsodium could not be initialised"});
-  }
-  std::string key_text;
-  PARVANE_TRY_ASSIGN(key_text, decode_minisign_text(pubkey));
-  MinisignPublicKey key;
-  PARVANE_TRY_ASSIGN(key, parse_minisign_public_key(key_text));
-  std::string signature_text;
-  PARVANE_TRY_ASSIGN(signature_text, decode_minisign_text(signature));
-  MinisignSignature parsed;
-  PARVANE_TRY_ASSIGN(parsed, parse_minisign_signature(signature_text));
+Result<PackageWriter> PackageWriter::create(const fs::path& parent, const std::string& app_name,
+                                            const std::string& version, std::string_view signature,
+                                            std::string_view pubkey) {
+  PARVANE_TRY_ASSIGN(OwnedUpdateFolder folder,
+                     OwnedUpdateFolder::create(parent, app_name, version));
+  std::string base_name = app_name + "-" + version;
+  PARVANE_TRY_ASSIGN(os::File file,
+                     os::create_new_file(folder.path() / (base_name + "-download.part")));
+  return PackageWriter(std::move(folder), std::move(base_name), std::move(file),
+                       SignatureCheck::prepare(signature, pubkey));
+}
 
-  if (parsed.key_id != key.key_id) {
-    return Error("The signature was created with a different key than the one provided");
+Result<void> PackageWriter::write(std::string_view chunk) {
+  if (chunk.size() > kLargestPackageBytes - written_) {
+    return Error("the update package is larger than the limit of " +
+                 size_text(kLargestPackageBytes));
   }
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  bool valid = false;
-  if (parsed.prehashed) {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), data, bytes.size(), nullptr, 0);
-    valid = verifies(parsed.signature, digest.data(), digest.size(), key.key);
-  } else {
-    valid = verifies(parsed.signature, data, bytes.size(), key.key);
+  PARVANE_TRY(check_free_space(folder_.path(), chunk.size(), "the update package"));
+  PARVANE_TRY(file_.write_all(chunk));
+  if (head_.size() < kHeadBytes) {
+    head_.append(chunk.substr(0, kHeadBytes - head_.size()));
   }
-  std::string global_message(parsed.signature.begin(), parsed.signature.end());
-  global_message += parsed.trusted_comment;
-  if (!valid || !verifies(parsed.global_signature,
-                          reinterpret_cast<const unsigned char*>(global_message.data()),
-                          global_message.size(), key.key)) {
-    return Error("The signature verification failed");
+  if (check_) {
+    check_->add(chunk);
   }
+  written_ += chunk.size();
   return {};
 }
 
-Result<VerifiedPackage> VerifiedPackage::verify(std::string bytes, std::string_view signature,
-                                                std::string_view pubkey) {
-  PARVANE_TRY(verify_update_signature(bytes, signature, pubkey));
-  return VerifiedPackage(std::move(bytes));
+Result<VerifiedPackage> PackageWriter::finish(PackageWriter writer) {
+  if (!writer.check_) {
+    return writer.check_.error();
+  }
+  if (writer.check_->prehashed()) {
+    PARVANE_TRY(writer.check_->finish());
+  } else {
+    PARVANE_TRY_ASSIGN(const os::ReadOnlyMapping mapping, os::ReadOnlyMapping::map(writer.file_));
+    PARVANE_TRY(writer.check_->finish(mapping.bytes()));
+  }
+  // Renamed inside the owner-only folder, never reopened: the handle stays the one it was
+  // written through.
+  Result<PackageFormat> format = recognise_package(writer.head_);
+  const fs::path folder = writer.folder_.path();
+  fs::path path = folder / file_name_for(writer.base_name_, format);
+  std::error_code error;
+  fs::rename(folder / (writer.base_name_ + "-download.part"), path, error);
+  if (error) {
+    return Error(os::os_error_text(error.value()));
+  }
+  if (format && format.value() == PackageFormat::executable) {
+    // Where the system asks for it, an installer must be executable to be started.
+    fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add, error);
+  }
+  // Kept open for reading only from now on: a file still open for writing cannot be started.
+  PARVANE_TRY_ASSIGN(os::File reader, os::reopen_read_only(writer.file_));
+  writer.file_ = os::File();
+  return VerifiedPackage(std::move(writer.folder_), std::move(path), std::move(reader),
+                         writer.written_, std::move(format));
 }
 
 }  // namespace parvane::update

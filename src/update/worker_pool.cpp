@@ -2,12 +2,6 @@
 
 namespace parvane::update {
 
-WorkerPool::WorkerPool(std::size_t threads) {
-  for (std::size_t index = 0; index < threads; ++index) {
-    threads_.emplace_back([this] { work(); });
-  }
-}
-
 WorkerPool::~WorkerPool() {
   {
     const std::lock_guard lock(mutex_);
@@ -23,6 +17,11 @@ void WorkerPool::enqueue(std::function<void()> task) {
   {
     const std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    if (free_ < queue_.size()) {
+      threads_.emplace_back([this] { work(); });
+      // Counted as free until it takes its task, so the next post does not start another.
+      ++free_;
+    }
   }
   wake_.notify_one();
 }
@@ -41,6 +40,7 @@ void WorkerPool::work() {
     }
     std::function<void()> task = std::move(queue_.front());
     queue_.pop_front();
+    --free_;
     ++running_;
     lock.unlock();
     task();
@@ -48,6 +48,7 @@ void WorkerPool::work() {
     task = nullptr;
     lock.lock();
     --running_;
+    ++free_;
     if (queue_.empty() && running_ == 0) {
       idle_.notify_all();
     }

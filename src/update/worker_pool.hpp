@@ -1,7 +1,8 @@
 #pragma once
 
-// A few threads for the updater's commands, so that a feed request or a download never holds up
-// the event loop, and a long download does not hold up a check.
+// Threads for the updater's commands, so that a feed request or a download never holds up the
+// event loop. Every task starts at once: the pool grows by a thread whenever none is free, so a
+// stalled transfer never holds up another command. Finished threads wait for the next task.
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,14 +17,14 @@ namespace parvane::update {
 
 class WorkerPool {
  public:
-  explicit WorkerPool(std::size_t threads);
+  WorkerPool() = default;
   // Runs what is queued, then joins: every task's responder answers before the pool is gone.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Any thread. Tasks start in the order they were posted. A task may be move-only (it usually
-  // holds a responder).
+  // Any thread. The task starts at once, on a free thread or a new one. A task may be move-only
+  // (it usually holds a responder).
   template <class Task>
   void post(Task task) {
     enqueue([shared = std::make_shared<Task>(std::move(task))] { (*shared)(); });
@@ -40,6 +41,7 @@ class WorkerPool {
   std::condition_variable idle_;
   std::deque<std::function<void()>> queue_;
   std::size_t running_ = 0;
+  std::size_t free_ = 0;  // threads waiting for a task
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

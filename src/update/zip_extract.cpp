@@ -2,12 +2,16 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os.hpp"
+#include "platform/package_file.hpp"
 #include "platform/result.hpp"
+#include "update/update_limits.hpp"
 
 namespace parvane::update {
 namespace {
@@ -26,6 +30,7 @@ Error archive_error(zip_error_t* error) {
 
 struct Entry {
   zip_uint64_t index = 0;
+  std::string name;
   std::filesystem::path relative;  // checked: only normal parts
   bool is_folder = false;
 };
@@ -81,7 +86,7 @@ Result<std::vector<Entry>> list_entries(zip_t* archive) {
         system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymbolicLink) {
       return Error(std::string("archive entry `") + name + "` is a symbolic link");
     }
-    Entry entry{.index = index};
+    Entry entry{.index = index, .name = name};
     PARVANE_TRY_ASSIGN(entry.relative, safe_relative_path(name));
     const std::string text(name);
     entry.is_folder = text.back() == '/' || text.back() == '\\';
@@ -90,22 +95,98 @@ Result<std::vector<Entry>> list_entries(zip_t* archive) {
   return entries;
 }
 
-Result<std::string> read_entry(zip_t* archive, zip_uint64_t index) {
-  const EntryFile file(zip_fopen_index(archive, index, 0), &zip_fclose);
-  if (!file) {
+// The archive's own word for an entry: its size and CRC. An entry that cannot say refuses the
+// archive, since neither could be held against what comes out.
+Result<zip_stat_t> declared(zip_t* archive, const Entry& entry, const std::string& name) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, entry.index, 0, &stat) != 0) {
     return archive_error(zip_get_error(archive));
   }
-  std::string content;
+  if ((stat.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC)) != (ZIP_STAT_SIZE | ZIP_STAT_CRC)) {
+    return Error("archive entry `" + name + "` does not declare its size and CRC");
+  }
+  return stat;
+}
+
+// Streams one entry into a new file at `target`, never past its declared size, and holds the
+// bytes that came out against the declared size and CRC (the reader checks the CRC when the
+// entry's data ends, which is why every entry is read to its end). `budget` is what the whole
+// extraction may still write; it shrinks by what was written.
+Result<void> extract_entry(zip_t* archive, const Entry& entry, const zip_stat_t& stat,
+                           const std::filesystem::path& folder, const std::filesystem::path& target,
+                           std::uint64_t& budget) {
+  const std::string& name = entry.name;
+  const auto refuse = [&](const std::string& why) {
+    return Error("archive entry `" + name + "` " + why);
+  };
+  const EntryFile file(zip_fopen_index(archive, entry.index, 0), &zip_fclose);
+  if (!file) {
+    return refuse(std::string("cannot be read: ") + zip_strerror(archive));
+  }
+  Result<os::File> created = os::create_new_file(target);
+  if (!created) {
+    return refuse("cannot be written: " + created.error().message());
+  }
+  os::File out = std::move(created).value();
+  std::uint64_t written = 0;
   char buffer[64 * 1024];
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+    // One byte more than the entry may still hold, so that an entry that runs on is caught
+    // without writing a byte past what it declared.
+    const std::uint64_t room = stat.size - written;
+    const std::size_t ask =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room + 1));
+    const zip_int64_t got = zip_fread(file.get(), buffer, ask);
     if (got < 0) {
-      return archive_error(zip_file_get_error(file.get()));
+      const zip_error_t* error = zip_file_get_error(file.get());
+      if (zip_error_code_zip(error) == ZIP_ER_CRC) {
+        return refuse("does not match its CRC");
+      }
+      return refuse(std::string("cannot be read: ") + zip_file_strerror(file.get()));
     }
     if (got == 0) {
-      return content;
+      break;
     }
-    content.append(buffer, static_cast<std::size_t>(got));
+    const auto count = static_cast<std::uint64_t>(got);
+    if (count > room) {
+      return refuse("holds more than the " + std::to_string(stat.size) + " bytes it declares");
+    }
+    if (count > budget) {
+      return refuse("would unpack the archive past the limit of " +
+                    size_text(kLargestExtractionBytes));
+    }
+    PARVANE_TRY(check_free_space(folder, count, "archive entry `" + name + "`"));
+    if (Result<void> put = out.write_all(std::string_view(buffer, count)); !put) {
+      return refuse("cannot be written: " + put.error().message());
+    }
+    written += count;
+    budget -= count;
+  }
+  if (written != stat.size) {
+    return refuse("holds " + std::to_string(written) + " bytes, not the " +
+                  std::to_string(stat.size) + " it declares");
+  }
+  return {};
+}
+
+Result<void> write_entry(zip_t* archive, const Entry& entry, const zip_stat_t& stat,
+                         const std::filesystem::path& folder, std::uint64_t& budget) {
+  const std::filesystem::path target = folder / entry.relative;
+  if (entry.is_folder) {
+    return os::create_dir_all(target);
+  }
+  PARVANE_TRY(os::create_dir_all(target.parent_path()));
+  return extract_entry(archive, entry, stat, folder, target, budget);
+}
+
+// A refused archive leaves nothing behind; the folder itself belongs to the caller.
+void empty_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(it->path(), ignored);
   }
 }
 
@@ -130,19 +211,32 @@ Result<void> extract_zip(std::string_view bytes, const std::filesystem::path& fo
   }
   zip_error_fini(&error);
 
-  // Every name is checked before the first byte is written.
+  // Every name, size and CRC is read before the first byte is written.
   std::vector<Entry> entries;
   PARVANE_TRY_ASSIGN(entries, list_entries(archive.get()));
+  if (entries.size() > kLargestArchiveEntryCount) {
+    return Error("the archive holds more than " + std::to_string(kLargestArchiveEntryCount) +
+                 " entries");
+  }
+  std::vector<zip_stat_t> stats;
+  std::uint64_t declared_total = 0;
   for (const Entry& entry : entries) {
-    const std::filesystem::path target = folder / entry.relative;
-    if (entry.is_folder) {
-      PARVANE_TRY(os::create_dir_all(target));
-      continue;
+    PARVANE_TRY_ASSIGN(const zip_stat_t stat, declared(archive.get(), entry, entry.name));
+    if (!entry.is_folder && stat.size > kLargestExtractionBytes - declared_total) {
+      return Error("archive entry `" + entry.name +
+                   "` would unpack the archive past the limit of " +
+                   size_text(kLargestExtractionBytes));
     }
-    PARVANE_TRY(os::create_dir_all(target.parent_path()));
-    std::string content;
-    PARVANE_TRY_ASSIGN(content, read_entry(archive.get(), entry.index));
-    PARVANE_TRY(os::replace_file_atomically(target, content, /*owner_only=*/true));
+    declared_total += entry.is_folder ? 0 : stat.size;
+    stats.push_back(stat);
+  }
+  std::uint64_t budget = kLargestExtractionBytes;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (Result<void> written = write_entry(archive.get(), entries[i], stats[i], folder, budget);
+        !written) {
+      empty_folder(folder);
+      return written;
+    }
   }
   return {};
 }

@@ -140,6 +140,41 @@ TEST_F(UpdaterBridgeTest, InstallHandsTheVerifiedInstallerItsArgumentsAndEndsThe
   EXPECT_FALSE(server_.wait_for_post("/report/install-answered", 1s));
 }
 
+// The installer may wait on the user (an elevation prompt): by the time it starts, the shell's
+// windows are off the screen.
+TEST_F(UpdaterBridgeTest, InstallTakesTheWindowsOffTheScreenBeforeTheInstallerStarts) {
+  const fs::path record = home_ / "installer-arguments.txt";
+  const fs::path seen = home_ / "windows-seen-by-installer.txt";
+  const std::string visible_main = "xdotool search --onlyvisible --name '^Bridge main$'";
+  serve_update(make_zip({{.name = "setup.exe",
+                          .content = "#!/bin/sh\n" + visible_main + " > '" + seen.string() + "'\n" +
+                                     argument_recording_installer(record).substr(
+                                         std::string("#!/bin/sh\n").size())}}));
+  auto host = run_page(R"js(<script>
+    (async () => {
+      const update = await B.invoke('plugin:updater|check');
+      const bytesRid = await B.invoke('plugin:updater|download',
+          {rid: update.rid, onEvent: channelPrefix + B.transformCallback(() => {})});
+      await report('downloaded', bytesRid);
+      // The test looks at the window first.
+      while (!(await fetch(server + '/report/go')).ok) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      report('install-answered', await settle(B.invoke('plugin:updater|install',
+                                                       {updateRid: update.rid, bytesRid})));
+    })();
+  </script>)js");
+  EXPECT_TRUE(report("downloaded").is_number());
+  // The same search the installer makes finds the window while the page runs.
+  EXPECT_EQ(lines_of(run_command({"sh", "-c", visible_main}).output).size(), 1u);
+  ASSERT_EQ(
+      run_command({"curl", "-s", "-X", "POST", "-d", "1", server_.url("/report/go")}).exit_code, 0);
+  EXPECT_EQ(host->wait_for_exit(60s), 0)
+      << server_.wait_for_post("/report/install-answered", 0s).value_or("") << output();
+  ASSERT_TRUE(wait_until([&] { return fs::exists(record); }, 20s)) << output();
+  EXPECT_EQ(read_text(seen), "");
+}
+
 TEST_F(UpdaterBridgeTest, ExitNeedsACodeAndEndsTheShellWithIt) {
   auto host = run_page(R"js(<script>
     (async () => {

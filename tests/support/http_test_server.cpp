@@ -29,6 +29,7 @@ HttpTestServer::HttpTestServer(const ServerCertificate& cert)
 }
 
 HttpTestServer::~HttpTestServer() {
+  stopping_ = true;
   server_->stop();
   thread_.join();
 }
@@ -64,13 +65,43 @@ void HttpTestServer::start() {
       return;
     }
     if (answer.without_length) {
-      response.set_chunked_content_provider(
-          answer.content_type, [body = answer.body](std::size_t, httplib::DataSink& sink) {
-            if (!body.empty()) {
-              sink.write(body.data(), body.size());
-            }
-            sink.done();
-            return true;
+      response.set_chunked_content_provider(answer.content_type,
+                                            [body = answer.body, repeat = answer.repeat](
+                                                std::size_t offset, httplib::DataSink& sink) {
+                                              // One copy of the body a call, until all of them are
+                                              // out.
+                                              if (!body.empty() && offset < body.size() * repeat) {
+                                                return sink.write(body.data(), body.size());
+                                              }
+                                              sink.done();
+                                              return true;
+                                            });
+      return;
+    }
+    if (answer.byte_interval.count() > 0) {
+      response.set_content_provider(answer.body.size(), answer.content_type,
+                                    [this, body = answer.body, interval = answer.byte_interval](
+                                        std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      // Small naps, so that the server's end never waits for a
+                                      // whole interval.
+                                      const auto due = std::chrono::steady_clock::now() + interval;
+                                      while (std::chrono::steady_clock::now() < due) {
+                                        if (stopping_ || !sink.is_writable()) {
+                                          return false;
+                                        }
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                      }
+                                      return sink.write(body.data() + offset, 1);
+                                    });
+      return;
+    }
+    if (answer.repeat > 1) {
+      const std::uint64_t length = answer.body.size() * answer.repeat;
+      response.set_content_provider(
+          length, answer.content_type,
+          [body = answer.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            const std::size_t start = offset % body.size();
+            return sink.write(body.data() + start, body.size() - start);
           });
       return;
     }

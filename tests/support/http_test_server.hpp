@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +26,11 @@ struct TestResponse {
   // Sends the body chunked, so the response carries no Content-Length.
   bool without_length = false;
   std::string redirect_to;  // set: answer 302 with this Location
+  // The body is sent this many times over, one copy after another: a large body that the
+  // server never holds whole.
+  std::uint64_t repeat = 1;
+  // Set: the body trickles out one byte per interval, a stalled server for a client.
+  std::chrono::milliseconds byte_interval{0};
 };
 
 struct SeenRequest {
@@ -64,6 +71,7 @@ class HttpTestServer {
   std::map<std::string, TestResponse> answers_;
   std::unique_ptr<TestResponse> answer_for_everything_;
   std::vector<SeenRequest> requests_;
+  std::atomic<bool> stopping_ = false;  // ends every trickle
   std::thread thread_;
 };
 

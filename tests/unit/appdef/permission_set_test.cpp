@@ -146,10 +146,13 @@ TEST(ResolveAccess, ADenialMatchingTheCallWins) {
 
 TEST(ResolveAccess, ARemoteGrantServesOnlyUrlsItsPatternAccepts) {
   PermissionSet set;
-  set.allowed["plugin:app|name"].push_back(
-      CommandGrant{.context = {.kind = OriginKind::remote,
-                               .remote_urls = *GlobPattern::compile("https://example.com/*")},
-                   .webviews = {*GlobPattern::compile("*")}});
+  // Filled member by member: GCC 12 at -O3 takes the optional pattern of a braced temporary
+  // grant for uninitialised.
+  CommandGrant grant;
+  grant.context.kind = OriginKind::remote;
+  grant.context.remote_urls = *GlobPattern::compile("https://example.com/*");
+  grant.webviews.push_back(*GlobPattern::compile("*"));
+  set.allowed["plugin:app|name"].push_back(std::move(grant));
   const auto call_from = [](std::string_view url, OriginKind kind) {
     return CallOrigin{.window_label = "w", .webview_label = "v", .kind = kind, .page_url = url};
   };

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "platform/os.hpp"
+#include "support/peak_memory.hpp"
 #include "update/http_client.hpp"
+#include "update/update_limits.hpp"
 #include "update_test_fixture.hpp"
 
 namespace parvane::update {
@@ -49,6 +51,30 @@ TEST_F(CheckForUpdate, AnUnreachableFirstEndpointFallsThroughToTheSecond) {
   ASSERT_TRUE(result.ok()) << result.error().message();
   ASSERT_TRUE(result->has_value());
   EXPECT_EQ((*result)->version.to_string(), "1.2.0");
+}
+
+TEST_F(CheckForUpdate, AnOversizedFeedFailsItsEndpointAndTheNextOneIsAsked) {
+  // 100 MiB that the server never holds whole, with and without a Content-Length.
+  for (const bool without_length : {false, true}) {
+    first.answer(
+        "/latest.json",
+        {.body = std::string(1 << 20, ' '), .without_length = without_length, .repeat = 100});
+    second.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64")});
+    const testing::PeakMemoryGrowth growth;
+    const auto result = check({first.url("/latest.json"), second.url("/latest.json")});
+    ASSERT_TRUE(result.ok()) << result.error().full_text();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->download_url, "https://127.0.0.1:1/p.exe");
+    if (testing::kPeakMemoryIsTelling) {
+      EXPECT_LT(growth.bytes(), kLargestFeedBytes + (std::uint64_t{16} << 20)) << without_length;
+    }
+  }
+  // Alone, it is the error the check ends with.
+  const auto alone = check({first.url("/latest.json")});
+  ASSERT_FALSE(alone.ok());
+  EXPECT_EQ(alone.error().full_text(), "request or response body error for url (" +
+                                           first.url("/latest.json") +
+                                           "): the feed is larger than the limit of 16 MiB");
 }
 
 TEST_F(CheckForUpdate, NoContentEndsTheCheckWithoutAskingFurther) {

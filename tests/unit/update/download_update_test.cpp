@@ -1,5 +1,6 @@
 #include "update/download_update.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/minisign_keys.hpp"
@@ -9,6 +10,7 @@ namespace parvane::update {
 namespace {
 
 using testing::HttpTestServer;
+namespace fs = std::filesystem;
 
 class DownloadUpdate : public UpdateNetworkTest {
  protected:
@@ -22,35 +24,49 @@ class DownloadUpdate : public UpdateNetworkTest {
                          .signature = keys.sign(package, legacy),
                          .target = "windows",
                          .pubkey = keys.pubkey_base64(),
-                         .trusted_ca_file = ca().certificate()};
+                         .trusted_ca_file = ca().certificate(),
+                         .temp_folder = downloads.path()};
+  }
+
+  // Everything the downloads left in their temporary folder.
+  std::vector<fs::path> left_behind() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(downloads.path())) {
+      found.push_back(entry.path());
+    }
+    return found;
   }
 
   Result<VerifiedPackage> download(const PendingUpdate& update,
                                    const DownloadOptions& options = {}) {
     return download_update(update, options,
-                           [this](const DownloadEvent& event) { events.push_back(event); });
+                           [this](const DownloadProgressEvent& event) { events.push_back(event); });
   }
 
   // The events as their JSON texts, for readable comparisons.
   std::vector<std::string> event_texts() const {
     std::vector<std::string> texts;
-    for (const DownloadEvent& event : events) {
+    for (const DownloadProgressEvent& event : events) {
       texts.push_back(download_event_json(event).dump());
     }
     return texts;
   }
 
   testing::TempDir dir;
+  testing::TempDir downloads;
   testing::MinisignKeys keys{dir / "keys"};
   HttpTestServer server{loopback_certificate()};
-  std::vector<DownloadEvent> events;
+  std::vector<DownloadProgressEvent> events;
 };
 
 TEST_F(DownloadUpdate, AOneChunkBodySendsStartedProgressAndFinishedInOrder) {
   const std::string package = "MZ small installer";
   const Result<VerifiedPackage> downloaded = download(update_for(package));
   ASSERT_TRUE(downloaded.ok()) << downloaded.error().message();
-  EXPECT_EQ(downloaded->bytes(), package);
+  EXPECT_EQ(testing::read_text(downloaded->path()), package);
+  EXPECT_EQ(downloaded->path().filename(), "Parvane-1.2.0-installer.exe");
+  EXPECT_EQ(downloaded->folder().parent_path(), downloads.path());
+  EXPECT_EQ(fs::status(downloaded->folder()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(event_texts(),
             (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":18}})",
                                       R"({"event":"Progress","data":{"chunkLength":18}})",
@@ -74,7 +90,8 @@ TEST_F(DownloadUpdate, ALargeBodyArrivesInChunksThatAddUp) {
   }
   const Result<VerifiedPackage> downloaded = download(update_for(package));
   ASSERT_TRUE(downloaded.ok()) << downloaded.error().message();
-  EXPECT_EQ(downloaded->bytes(), package);
+  EXPECT_EQ(testing::read_text(downloaded->path()), package);
+  EXPECT_EQ(downloaded->size(), package.size());
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(std::get<DownloadStarted>(events.front()).content_length, package.size());
   std::uint64_t total = 0;
@@ -100,7 +117,7 @@ TEST_F(DownloadUpdate, ANotFoundSendsNoEventsAndGivesTheStatusInBackquotes) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(DownloadUpdate, ABodySignedByAnotherKeyFailsAfterFinished) {
+TEST_F(DownloadUpdate, ABodySignedByAnotherKeyFailsAfterFinishedAndLeavesNoFile) {
   const std::string package = "MZ from someone else";
   PendingUpdate update = update_for(package);
   update.signature = testing::MinisignKeys(dir / "other").sign(package);
@@ -109,16 +126,46 @@ TEST_F(DownloadUpdate, ABodySignedByAnotherKeyFailsAfterFinished) {
   EXPECT_EQ(downloaded.error().message(),
             "The signature was created with a different key than the one provided");
   EXPECT_EQ(event_texts().back(), R"({"event":"Finished"})");
+  EXPECT_EQ(left_behind(), std::vector<fs::path>{});
 }
 
-TEST_F(DownloadUpdate, LegacySignaturesAreAcceptedAndATamperedByteIsNot) {
-  const std::string package = "MZ legacy signed";
-  EXPECT_TRUE(download(update_for(package, /*legacy=*/true)).ok());
-  PendingUpdate update = update_for(package);
-  server.answer("/package", {.body = "MZ legacy signeD"});
-  const Result<VerifiedPackage> tampered = download(update);
-  ASSERT_FALSE(tampered.ok());
-  EXPECT_EQ(tampered.error().message(), "The signature verification failed");
+TEST_F(DownloadUpdate, BothSignatureFormsAreAcceptedAndATamperedByteLeavesNoFile) {
+  // Large enough to come in many chunks, so the prehashed digest is taken on the way.
+  std::string package = "MZ" + std::string(5 << 20, 'x');
+  for (const bool legacy : {false, true}) {
+    const Result<VerifiedPackage> genuine = download(update_for(package, legacy));
+    ASSERT_TRUE(genuine.ok()) << legacy << " " << genuine.error().message();
+    EXPECT_EQ(fs::file_size(genuine->path()), package.size());
+  }
+  for (const bool legacy : {false, true}) {
+    PendingUpdate update = update_for(package, legacy);
+    std::string tampered = package;
+    tampered[3 << 20] = 'y';
+    server.answer("/package", {.body = tampered});
+    const Result<VerifiedPackage> refused = download(update);
+    ASSERT_FALSE(refused.ok()) << legacy;
+    EXPECT_EQ(refused.error().message(), "The signature verification failed");
+  }
+  // Only the two genuine downloads' folders, already gone with their packages.
+  EXPECT_EQ(left_behind(), std::vector<fs::path>{});
+}
+
+TEST_F(DownloadUpdate, AFailedOrCancelledTransferLeavesNoFile) {
+  PendingUpdate update = update_for("MZ trickling in");
+  server.answer("/package",
+                {.body = "MZ trickling in", .byte_interval = std::chrono::milliseconds(50)});
+  int progress = 0;
+  const Result<VerifiedPackage> cancelled = download_update(
+      update, {},
+      [&](const DownloadProgressEvent& event) {
+        progress += std::holds_alternative<DownloadProgress>(event) ? 1 : 0;
+      },
+      [&] { return progress > 0; });
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_THAT(cancelled.error().full_text(), ::testing::HasSubstr("the transfer was cancelled"));
+  update.download_url = server.url("/gone");
+  EXPECT_FALSE(download(update).ok());
+  EXPECT_EQ(left_behind(), std::vector<fs::path>{});
 }
 
 TEST_F(DownloadUpdate, HeadersOfTheDownloadReplaceTheUpdatesOwn) {

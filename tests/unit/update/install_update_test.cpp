@@ -5,6 +5,7 @@
 #include <chrono>
 #include <regex>
 
+#include "stored_package.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_installer.hpp"
 #include "support/minisign_keys.hpp"
@@ -20,8 +21,10 @@ using testing::ZipEntry;
 
 class InstallUpdate : public ::testing::Test {
  protected:
+  // Downloaded into a new update folder in the temporary folder, as a download leaves it.
   VerifiedPackage verified(const std::string& bytes) {
-    return VerifiedPackage::verify(bytes, keys.sign(bytes), keys.pubkey_base64()).value();
+    return store_package(temp.path(), "1.2.0-rc.1", bytes, keys.sign(bytes), keys.pubkey_base64())
+        .value();
   }
 
   PendingUpdate update() {
@@ -49,22 +52,28 @@ class InstallUpdate : public ::testing::Test {
   testing::MinisignKeys keys{dir / "keys"};
 };
 
-TEST_F(InstallUpdate, AnExecutableIsWrittenAsTheInstallerInANewOwnerOnlyFolder) {
+TEST_F(InstallUpdate, AnExecutableIsStartedFromTheFileTheDownloadWroteInItsOwnerOnlyFolder) {
   const std::string bytes = "MZ\x90 pretend installer";
-  const Result<InstallerLaunch> first = prepare_installer(update(), verified(bytes), temp.path());
+  const VerifiedPackage package = verified(bytes);
+  const Result<InstallerLaunch> first = prepare_installer(update(), package, temp.path());
   ASSERT_TRUE(first.ok()) << first.error().message();
   EXPECT_EQ(first->installer.kind, InstallerKind::nsis);
+  EXPECT_EQ(first->installer.path, package.path());
   EXPECT_EQ(first->installer.path.filename(), "Parvane-1.2.0-rc.1-installer.exe");
   EXPECT_EQ(first->program, first->installer.path);
   EXPECT_EQ(first->parameters, "/P /R /UPDATE /ARGS");
   EXPECT_EQ(testing::read_text(first->installer.path), bytes);
   const fs::path folder = first->installer.path.parent_path();
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(
+      fs::status(package.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+      fs::perms::none);
 
-  const Result<InstallerLaunch> second = prepare_installer(update(), verified(bytes), temp.path());
+  // Never copied: a second preparation starts the same file, and there is one folder.
+  const Result<InstallerLaunch> second = prepare_installer(update(), package, temp.path());
   ASSERT_TRUE(second.ok());
-  EXPECT_NE(second->installer.path.parent_path(), folder);
-  EXPECT_EQ(update_folders().size(), 2u);
+  EXPECT_EQ(second->installer.path, first->installer.path);
+  EXPECT_EQ(update_folders(), std::vector<fs::path>{folder});
 }
 
 TEST_F(InstallUpdate, APackageIsStartedThroughTheWindowsInstaller) {
@@ -111,15 +120,20 @@ TEST_F(InstallUpdate, RefusesUnknownBytesAndUnsafeArchivesBeforeStartingAnything
   bool before_exit_ran = false;
   PendingUpdate pending = update();
   pending.before_exit = [&] { before_exit_ran = true; };
-  const Result<void> unknown = install_update(pending, verified("#!/bin/sh\n"));
+  pending.temp_folder = temp.path();
+  const VerifiedPackage script = verified("#!/bin/sh\n");
+  const Result<void> unknown = install_update(pending, script);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error().message(), "invalid updater binary format");
-  const Result<void> escaping = install_update(
-      pending, verified(testing::make_zip({{.name = "../setup.exe", .content = "MZ"}})));
+  const VerifiedPackage archive =
+      verified(testing::make_zip({{.name = "../setup.exe", .content = "MZ"}}));
+  const Result<void> escaping = install_update(pending, archive);
   ASSERT_FALSE(escaping.ok());
   EXPECT_EQ(escaping.error().message(),
             "archive entry `../setup.exe` would be written outside the update folder");
   EXPECT_FALSE(before_exit_ran);
+  // Only the two packages' own folders: no extraction folder is left behind.
+  EXPECT_EQ(update_folders().size(), 2u);
 }
 
 class InstallHandOff : public InstallUpdate {
@@ -148,7 +162,8 @@ TEST_F(InstallHandOff, StartsTheInstallerWithTheArgumentsAndEndsWithCodeZero) {
   EXPECT_EQ(testing::read_text(record()),
             "/P\n/R\n/UPDATE\n/ARGS\n/home/a b/file.txt\n-a=b c\nsay \"hi\"\n/D=1\n");
   EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
-  EXPECT_EQ(update_folders().size(), 1u);
+  // The package's folder and the one the archive was extracted into.
+  EXPECT_EQ(update_folders().size(), 2u);
 }
 
 TEST_F(InstallHandOff, AnInstallerThatCannotStartStillEndsTheProcessWithCodeZero) {
@@ -156,11 +171,19 @@ TEST_F(InstallHandOff, AnInstallerThatCannotStartStillEndsTheProcessWithCodeZero
   env.set("TMPDIR", temp.path().string());
   PendingUpdate pending = update();
   const fs::path before_exit_marker = dir / "before-exit-ran";
-  pending.before_exit = [&] { testing::write_text(before_exit_marker, "yes"); };
   // Bytes the system cannot run.
-  const VerifiedPackage package = verified("MZ but not a program this system runs");
-  EXPECT_EXIT((void)install_update(pending, package), ::testing::ExitedWithCode(0), "");
+  auto package =
+      std::make_shared<VerifiedPackage>(verified("MZ but not a program this system runs"));
+  const fs::path installer = package->path();
+  // The release of every resource drops the last reference to the package: the file handed
+  // off must survive it.
+  pending.before_exit = [&] {
+    package.reset();
+    testing::write_text(before_exit_marker, "yes");
+  };
+  EXPECT_EXIT((void)install_update(pending, *package), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
+  EXPECT_EQ(testing::read_text(installer), "MZ but not a program this system runs");
 }
 
 }  // namespace

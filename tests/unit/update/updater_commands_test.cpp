@@ -5,6 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "support/child_process.hpp"
 #include "support/minisign_keys.hpp"
 #include "unit/bridge/bridge_fixture.hpp"
 #include "update/verified_package.hpp"
@@ -20,6 +26,12 @@ using bridge::testing::kAppOrigin;
 using bridge::testing::kServerOrigin;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Far longer than any answer takes; only a command that waits on a stalled one would need it.
+constexpr milliseconds kLiveness{10000};
 
 const std::string kBridge = "window." + std::string(bridge::names::kBridgeObject);
 
@@ -33,11 +45,41 @@ struct Answer {
   Json value;
 };
 
+// An answer that comes from a command's own thread, some time later.
+class AwaitedAnswer {
+ public:
+  bridge::HttpResponder responder() {
+    return bridge::HttpResponder([state = state_](bridge::HttpResponse response) {
+      const std::lock_guard lock(state->mutex);
+      state->response = std::move(response);
+      state->arrived.notify_all();
+    });
+  }
+  // The answer, or nothing when none came within `bound`.
+  std::optional<Answer> wait(std::chrono::milliseconds bound) const {
+    std::unique_lock lock(state_->mutex);
+    if (!state_->arrived.wait_for(lock, bound, [&] { return state_->response.has_value(); })) {
+      return std::nullopt;
+    }
+    return Answer{std::string(*state_->response->header(bridge::names::kResponseStatusHeader)),
+                  Json::parse(state_->response->body)};
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<bridge::HttpResponse> response;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class UpdaterCommandsTest : public UpdateNetworkTest {
  protected:
   UpdaterCommandsTest() {
     UpdaterContext context = windows_context();
     context.before_exit = [this] { ++before_exit_runs; };
+    context.temp_folder = downloads.path();
     UpdaterSettings settings = settings_for({feed.url("/feed")});
     settings.pubkey = keys.pubkey_base64();
     commands = std::make_unique<UpdaterCommands>(settings, context);
@@ -81,6 +123,30 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
             Json::parse(slot.response->body)};
   }
 
+  // Calls `plugin:updater|<command>` without waiting for its answer.
+  AwaitedAnswer start(const std::string& command, const Json& arguments) {
+    AwaitedAnswer answer;
+    page.bridge.serve_bridge_request(
+        BridgeFixture::request("plugin%3Aupdater%7C" + command, arguments.dump(), kAppOrigin),
+        answer.responder());
+    return answer;
+  }
+
+  // The files and folders downloads have left in their temporary folder.
+  std::size_t files_left() const {
+    std::size_t count = 0;
+    for (auto it = fs::recursive_directory_iterator(downloads.path());
+         it != fs::recursive_directory_iterator(); ++it) {
+      ++count;
+    }
+    return count;
+  }
+
+  // Serves the package one byte a second: a download of it stalls.
+  void stall_package() {
+    files.answer("/package", {.body = kPackage, .byte_interval = std::chrono::seconds(1)});
+  }
+
   ResourceId check_rid(const Json& arguments = Json::object()) {
     const Answer answer = call("check", arguments);
     EXPECT_EQ(answer.status, "ok") << answer.value;
@@ -101,6 +167,7 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
 
   static inline const std::string kPackage = "MZ a small installer";
   testing::TempDir dir;
+  testing::TempDir downloads;
   testing::MinisignKeys keys{dir / "keys"};
   std::string signature;
   Json served_feed;
@@ -223,7 +290,7 @@ TEST_F(UpdaterCommandsTest, ADownloadSendsItsEventsInOrderThenEndsTheChannelAndS
                   event_script(2, R"({"event":"Finished"})"), end_script(3)));
   const auto package = table()->get<VerifiedPackage>(answer.value.get<ResourceId>());
   ASSERT_NE(package, nullptr);
-  EXPECT_EQ(package->bytes(), kPackage);
+  EXPECT_EQ(testing::read_text(package->path()), kPackage);
   EXPECT_NE(table()->get<PendingUpdate>(rid), nullptr);
 }
 
@@ -292,6 +359,57 @@ TEST_F(UpdaterCommandsTest, InstallNamesTheIdThatHoldsNoObjectOfItsKind) {
   EXPECT_EQ(call("install", {{"updateRid", rid}, {"bytesRid", rid}}).value, invalid(rid));
   EXPECT_EQ(call("download", {{"rid", bytes}, {"onEvent", "__CHANNEL__:5"}}).value, invalid(bytes));
   EXPECT_EQ(table()->size(), 2u);
+}
+
+TEST_F(UpdaterCommandsTest, StalledDownloadsHoldUpNoOtherCommandAndTransfersAreBoundedPerPage) {
+  const ResourceId rid = check_rid();
+  stall_package();
+  const Json download = {{"rid", rid}, {"onEvent", "__CHANNEL__:5"}};
+  const AwaitedAnswer first = start("download", download);
+  const AwaitedAnswer second = start("download", download);
+  ASSERT_TRUE(testing::wait_until([&] { return files.requests().size() == 2; }, kLiveness));
+
+  const Clock::time_point asked = Clock::now();
+  const std::optional<Answer> checked = start("check", Json::object()).wait(kLiveness);
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - asked);
+  ASSERT_TRUE(checked) << "a check waited on the stalled downloads";
+  EXPECT_EQ(checked->status, "ok") << checked->value;
+  std::cout << "a check beside two stalled downloads answered in " << took.count() << " ms\n";
+
+  // Two more may run; past four, the page hears why at once.
+  const AwaitedAnswer third = start("download", download);
+  const AwaitedAnswer fourth = start("check", Json::object());
+  const std::optional<Answer> refused = start("download", download).wait(kLiveness);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->value,
+            "Too many updater transfers are running for this page: at most 4 checks and "
+            "downloads at once");
+  EXPECT_FALSE(first.wait(milliseconds(0)));
+  EXPECT_FALSE(second.wait(milliseconds(0)));
+  // Ending the commands stops what still runs: nothing is left of the stalled downloads.
+  commands.reset();
+  EXPECT_TRUE(first.wait(milliseconds(0)));
+  EXPECT_EQ(files_left(), 0u);
+}
+
+TEST_F(UpdaterCommandsTest, AnEndedWebViewStopsItsTransfersAndRemovesItsFiles) {
+  const ResourceId rid = check_rid();
+  const Json download = {{"rid", rid}, {"onEvent", "__CHANNEL__:5"}};
+  ASSERT_EQ(call("download", download).status, "ok");
+  EXPECT_GT(files_left(), 0u);
+  stall_package();
+  const AwaitedAnswer stalled = start("download", download);
+  // The stalled download has begun writing its file.
+  ASSERT_TRUE(testing::wait_until([&] { return files_left() >= 4; }, kLiveness));
+
+  const Clock::time_point ended = Clock::now();
+  page.bridge.webview_destroyed("main");
+  ASSERT_TRUE(testing::wait_until([&] { return files_left() == 0; }, kLiveness));
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - ended);
+  std::cout << "the ended web view's files were gone in " << took.count() << " ms\n";
+  const std::optional<Answer> answer = stalled.wait(kLiveness);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, "error");
 }
 
 TEST_F(UpdaterCommandsTest, ThePagesOfTheLocalServerMayCallNoneOfThem) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "stored_package.hpp"
 #include "support/minisign_keys.hpp"
 #include "support/temp_dir.hpp"
 #include "update/base64_decode.hpp"
@@ -124,10 +125,20 @@ TEST_F(VerifyUpdateSignature, RefusesMalformedKeysAndSignaturesWithTheirTexts) {
             "(verified)");
 }
 
-TEST_F(VerifyUpdateSignature, OnlyAVerifiedPackageCanBeHeld) {
-  EXPECT_TRUE(VerifiedPackage::verify(package, keys.sign(package), keys.pubkey_base64()).ok());
-  EXPECT_FALSE(
-      VerifiedPackage::verify(package + "x", keys.sign(package), keys.pubkey_base64()).ok());
+TEST_F(VerifyUpdateSignature, OnlyAVerifiedPackageCanBeHeldAndARefusedOneLeavesNoFile) {
+  testing::TempDir temp;
+  for (const bool legacy : {false, true}) {
+    const std::string signature = keys.sign(package, legacy);
+    const Result<VerifiedPackage> held =
+        store_package(temp.path(), "1.2.0", package, signature, keys.pubkey_base64());
+    ASSERT_TRUE(held.ok()) << legacy << " " << held.error().message();
+    EXPECT_EQ(testing::read_text(held->path()), package);
+    const Result<VerifiedPackage> refused =
+        store_package(temp.path(), "1.2.0", package + "x", signature, keys.pubkey_base64());
+    ASSERT_FALSE(refused.ok()) << legacy;
+    EXPECT_EQ(refused.error().message(), "The signature verification failed");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 }  // namespace

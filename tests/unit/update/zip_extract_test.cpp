@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/peak_memory.hpp"
 #include "support/temp_dir.hpp"
 #include "support/zip_archive.hpp"
 
@@ -49,6 +50,51 @@ TEST(ExtractZip, RefusesEntriesThatWouldLeaveTheFolderAndWritesNothing) {
         << extracted.error().message();
     EXPECT_TRUE(fs::is_empty(folder)) << entries.back().name;
     EXPECT_FALSE(fs::exists(dir / "evil.exe")) << entries.back().name;
+  }
+}
+
+// Archives that lie about an entry, as a zip bomb does: each is refused naming the entry, with
+// nothing left behind and memory that stays flat whatever the entry claims or holds.
+TEST(ExtractZip, RefusesEntriesWhoseOutputDoesNotMatchWhatTheyDeclare) {
+  const auto lying = [](std::vector<ZipEntry> entries, const testing::DeclaredEntry& declared) {
+    std::string archive = testing::make_zip(entries);
+    for (const ZipEntry& entry : entries) {
+      testing::rewrite_declared(archive, entry.name, declared);
+    }
+    return archive;
+  };
+  constexpr std::uint32_t kAlmost4GiB = 0xFFFFFFF0u;
+  const struct {
+    const char* what;
+    std::string archive;
+    std::string refusal;
+  } cases[] = {
+      {"declares 1000 bytes, inflates to 1 GiB",
+       lying({{.name = "setup.exe", .zeros = std::uint64_t{1} << 30}}, {.size = 1000}),
+       "archive entry `setup.exe` holds more than the 1000 bytes it declares"},
+      {"declares almost 4 GiB, holds 10 MiB",
+       lying({{.name = "setup.exe", .zeros = 10 << 20}}, {.size = kAlmost4GiB}),
+       "archive entry `setup.exe` holds 10485760 bytes, not the 4294967280 it declares"},
+      {"its CRC does not match",
+       lying({{.name = "setup.exe", .content = "MZ an installer"}}, {.crc = 0x12345678}),
+       "archive entry `setup.exe` does not match its CRC"},
+      {"together past the extraction limit",
+       lying({{.name = "a.bin", .content = "a"}, {.name = "setup.exe", .content = "MZ"}},
+             {.size = kAlmost4GiB / 2 + 16}),
+       "archive entry `setup.exe` would unpack the archive past the limit of 4 GiB"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const fs::path folder = dir / "update";
+    fs::create_directory(folder);
+    const testing::PeakMemoryGrowth growth;
+    const Result<void> extracted = extract_zip(c.archive, folder);
+    ASSERT_FALSE(extracted.ok()) << c.what;
+    EXPECT_EQ(extracted.error().message(), c.refusal) << c.what;
+    EXPECT_TRUE(fs::is_empty(folder)) << c.what;
+    if (testing::kPeakMemoryIsTelling) {
+      EXPECT_LT(growth.bytes(), std::uint64_t{64} << 20) << c.what;
+    }
   }
 }
 
