@@ -30,15 +30,6 @@ Result<File> reopen_read_only(const File& file) {
   return File(from_handle(handle));
 }
 
-ReadOnlyMapping::ReadOnlyMapping(ReadOnlyMapping&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-ReadOnlyMapping& ReadOnlyMapping::operator=(ReadOnlyMapping&& other) noexcept {
-  std::swap(data_, other.data_);
-  std::swap(size_, other.size_);
-  return *this;
-}
-
 ReadOnlyMapping::~ReadOnlyMapping() {
   if (data_ != nullptr) {
     ::UnmapViewOfFile(data_);
