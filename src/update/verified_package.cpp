@@ -68,8 +68,12 @@ Result<VerifiedPackage> PackageWriter::finish(PackageWriter writer) {
     PARVANE_TRY_ASSIGN(const os::ReadOnlyMapping mapping, os::ReadOnlyMapping::map(writer.file_));
     PARVANE_TRY(writer.check_->finish(mapping.bytes()));
   }
-  // Renamed inside the owner-only folder, never reopened: the handle stays the one it was
-  // written through.
+  // Kept open for reading only from now on: a file still open for writing cannot be started.
+  // Reopened through the handle it was written through, never by name, and before the rename:
+  // Wine reopens a handle by the name the file had when it was opened.
+  PARVANE_TRY_ASSIGN(os::File reader, os::reopen_read_only(writer.file_));
+  writer.file_ = os::File();
+  // Renamed inside the owner-only folder, while the reader holds the file.
   Result<PackageFormat> format = recognise_package(writer.head_);
   const fs::path folder = writer.folder_.path();
   fs::path path = folder / file_name_for(writer.base_name_, format);
@@ -82,9 +86,6 @@ Result<VerifiedPackage> PackageWriter::finish(PackageWriter writer) {
     // Where the system asks for it, an installer must be executable to be started.
     fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add, error);
   }
-  // Kept open for reading only from now on: a file still open for writing cannot be started.
-  PARVANE_TRY_ASSIGN(os::File reader, os::reopen_read_only(writer.file_));
-  writer.file_ = os::File();
   return VerifiedPackage(std::move(writer.folder_), std::move(path), std::move(reader),
                          writer.written_, std::move(format));
 }

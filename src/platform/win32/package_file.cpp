@@ -22,8 +22,10 @@ Result<File> create_new_file(const fs::path& path) {
 }
 
 Result<File> reopen_read_only(const File& file) {
+  // The writer is still open, and a new handle that did not share writing would be refused for
+  // it. Once the writer is closed, no handle has the file open for writing, so it can be started.
   const HANDLE handle = ::ReOpenFile(to_handle(file.native_handle()), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_DELETE, 0);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (handle == INVALID_HANDLE_VALUE) {
     return last_os_error();
   }
