@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 // The bytes that tell the kind of a package: the longest signature recognise_package reads.
 constexpr std::size_t kHeadBytes = 8;
+// How much of a download may wait for the hash: a few of the transfer's buffers.
+constexpr std::size_t kWaitingChunkBytes = 4 * 1024 * 1024;
 
 std::string file_name_for(const std::string& base_name, const Result<PackageFormat>& format) {
   if (!format) {
@@ -41,6 +43,22 @@ Result<PackageWriter> PackageWriter::create(const fs::path& parent, const std::s
                        SignatureCheck::prepare(signature, pubkey));
 }
 
+PackageWriter::PackageWriter(OwnedUpdateFolder folder, std::string base_name, os::File file,
+                             Result<SignatureCheck> check)
+    : folder_(std::move(folder)),
+      base_name_(std::move(base_name)),
+      file_(std::move(file)),
+      check_(std::make_unique<Result<SignatureCheck>>(std::move(check))) {
+  if (*check_ && (*check_)->prehashed()) {
+    hashing_ = std::make_unique<ChunkPipeline>(
+        [check = &check_->value()](std::string_view chunk) -> Result<void> {
+          check->add(chunk);
+          return {};
+        },
+        kWaitingChunkBytes);
+  }
+}
+
 Result<void> PackageWriter::write(std::string_view chunk) {
   if (chunk.size() > kLargestPackageBytes - written_) {
     return Error("the update package is larger than the limit of " +
@@ -48,25 +66,31 @@ Result<void> PackageWriter::write(std::string_view chunk) {
   }
   PARVANE_TRY(check_free_space(folder_.path(), chunk.size(), "the update package"));
   PARVANE_TRY(file_.write_all(chunk));
+  if (hashing_) {
+    PARVANE_TRY(hashing_->push(chunk));
+  }
   if (head_.size() < kHeadBytes) {
     head_.append(chunk.substr(0, kHeadBytes - head_.size()));
-  }
-  if (check_) {
-    check_->add(chunk);
   }
   written_ += chunk.size();
   return {};
 }
 
 Result<VerifiedPackage> PackageWriter::finish(PackageWriter writer) {
-  if (!writer.check_) {
-    return writer.check_.error();
+  if (writer.hashing_) {
+    PARVANE_TRY(writer.hashing_->drain());
+    // The thread ends here: the check is this thread's alone from now on.
+    writer.hashing_.reset();
   }
-  if (writer.check_->prehashed()) {
-    PARVANE_TRY(writer.check_->finish());
+  Result<SignatureCheck>& check = *writer.check_;
+  if (!check) {
+    return check.error();
+  }
+  if (check->prehashed()) {
+    PARVANE_TRY(check->finish());
   } else {
     PARVANE_TRY_ASSIGN(const os::ReadOnlyMapping mapping, os::ReadOnlyMapping::map(writer.file_));
-    PARVANE_TRY(writer.check_->finish(mapping.bytes()));
+    PARVANE_TRY(check->finish(mapping.bytes()));
   }
   // Kept open for reading only from now on: a file still open for writing cannot be started.
   // Reopened through the handle it was written through, never by name, and before the rename:

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/os.hpp"
 #include "platform/package_file.hpp"
 #include "platform/result.hpp"
+#include "update/chunk_pipeline.hpp"
 #include "update/package_format.hpp"
 #include "update/signature_check.hpp"
 #include "update/update_folder.hpp"
@@ -60,8 +62,8 @@ class VerifiedPackage {
 };
 
 // Streams a release file into a new file in a new update folder as its chunks arrive, hashing
-// them on the way for a prehashed signature. Nothing of it stays on disk unless finish()
-// succeeds.
+// them for a prehashed signature on a thread of its own, beside the transfer: hashing is slower
+// than the network and the disk. Nothing of it stays on disk unless finish() succeeds.
 class PackageWriter {
  public:
   // Creates "<app>-<version>-updater-XXXXXX" in `parent` and the package file in it. The
@@ -82,16 +84,18 @@ class PackageWriter {
 
  private:
   PackageWriter(OwnedUpdateFolder folder, std::string base_name, os::File file,
-                Result<SignatureCheck> check)
-      : folder_(std::move(folder)),
-        base_name_(std::move(base_name)),
-        file_(std::move(file)),
-        check_(std::move(check)) {}
+                Result<SignatureCheck> check);
 
+  // Declared in this order so that the hashing stops before the check goes, and the file
+  // closes before its folder goes.
   OwnedUpdateFolder folder_;
   std::string base_name_;  // "<app>-<version>"
   os::File file_;
-  Result<SignatureCheck> check_;
+  // On the heap: the hashing thread keeps its address while the writer moves.
+  std::unique_ptr<Result<SignatureCheck>> check_;
+  // Hashes the chunks for a prehashed signature; none for a legacy one, which is checked over
+  // the whole file at the end, or for a signature that could not be read.
+  std::unique_ptr<ChunkPipeline> hashing_;
   std::string head_;  // the first bytes, which tell the package's kind
   std::uint64_t written_ = 0;
 };
