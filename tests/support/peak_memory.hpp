@@ -6,7 +6,13 @@ namespace parvane::testing {
 
 // Under AddressSanitizer, freed memory is held back for a while (its quarantine) and every
 // allocation carries shadow memory, so the growth there says little about the code's own use.
-#if defined(__SANITIZE_ADDRESS__)
+// GCC and clang tell of it in different ways.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARVANE_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PARVANE_TEST_UNDER_ASAN)
 inline constexpr bool kPeakMemoryIsTelling = false;
 #else
 inline constexpr bool kPeakMemoryIsTelling = true;
