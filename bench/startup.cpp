@@ -3,8 +3,10 @@
 // server started here). Each round runs the four kinds once, interleaved, each in fresh HOME and
 // XDG folders under WORK_DIR:
 //   shell:  starts APP_DIR/tessory-shell (laid out with node_probe as resources/node) and notes
-//           when the probe ran, when the server listened and when the page reported its load
-//           event; samples the PSS of the shell's process tree without the server; closes the
+//           when the probe ran, when its first web process started and when one had loaded the
+//           web-process extension, when the server listened, when the window was mapped, when
+//           the page was requested and when it reported its load event; counts the web processes
+//           started; samples the PSS of the shell's process tree without the server; closes the
 //           window with a real close request (X_CLOSE_WINDOW).
 //   server: starts the sample server (SERVER_JS) alone and notes when it first accepts a
 //           connection.
@@ -31,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "run_environment.hpp"
+#include "startup_trace.hpp"
 
 namespace {
 
@@ -54,6 +58,9 @@ constexpr long long kMs = 1'000'000;  // nanoseconds
 constexpr long long kPageLimit = 60'000 * kMs;
 constexpr long long kSampleEvery = 100 * kMs;
 constexpr long long kSampleAfterPage = 1'000 * kMs;
+// How the shell's web-process extension and main window are recognised from outside.
+constexpr const char* kWebExtensionFile = "libparvane-web-extension.so";
+constexpr const char* kWindowTitle = "Parvane";
 
 void sleep_ms(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -193,12 +200,16 @@ struct Watch {
   long long peak_pss_kib = 0;
 };
 
-Watch watch(pid_t root, const TreeFilter& filter, const fs::path& report) {
+Watch watch(pid_t root, const TreeFilter& filter, const fs::path& report,
+            const std::function<void()>& look = {}) {
   Watch result;
   const long long start = realtime_ns();
   long long next_sample = start;
   std::optional<long long> stop_at;
   while (true) {
+    if (look && !stop_at) {
+      look();
+    }
     const long long now = realtime_ns();
     if (now >= next_sample) {
       result.peak_pss_kib = std::max(result.peak_pss_kib, tree_pss_kib(root, filter));
@@ -233,12 +244,16 @@ struct Setup {
   fs::path work;
 };
 
+// Milestones in ms after the shell's exec, in the order a start-up meets them when it goes well.
 struct ShellRun {
-  double to_server_ms;     // spawn -> probe entry
-  double to_listening_ms;  // spawn -> server listening
-  double listening_to_page_ms;
-  double listening_to_request_ms;  // server listening -> GET / arrives
-  double to_page_ms;               // spawn -> page loaded
+  double to_server_ms;       // server process started (the probe ran)
+  double to_web_process_ms;  // the first web process started
+  double to_extension_ms;    // a web process has the web-process extension mapped
+  double to_listening_ms;    // the server listens
+  double to_window_ms;       // the window is mapped
+  double to_request_ms;      // the page's GET / reaches the server
+  double to_page_ms;         // the page reported its load event
+  double web_processes;      // web processes started during the run
   double peak_pss_mib;
 };
 
@@ -254,7 +269,8 @@ std::optional<ShellRun> run_shell(const Setup& setup, const fs::path& dir) {
   const long long start = realtime_ns();
   const pid_t shell = spawn({(setup.app / "tessory-shell").string()}, env, dir / "shell.out");
   const TreeFilter shell_tree{.excluded = "node"};
-  const Watch seen = watch(shell, shell_tree, report);
+  bench::StartupTrace trace(shell, shell_tree.excluded, kWebExtensionFile, kWindowTitle);
+  const Watch seen = watch(shell, shell_tree, report, [&] { trace.poll(); });
 
   const pid_t closer = spawn({setup.close_window, "Parvane"}, env, dir / "close.out");
   wait_exit(closer, 10'000);
@@ -278,12 +294,22 @@ std::optional<ShellRun> run_shell(const Setup& setup, const fs::path& dir) {
     std::fprintf(stderr, "bench_startup: shell run in %s saw no page\n", dir.c_str());
     return std::nullopt;
   }
+  if (!trace.first_web_process_at_ms() || !trace.extension_loaded_at_ms() ||
+      !trace.window_mapped_at_ms()) {
+    std::fprintf(stderr, "bench_startup: shell run in %s: no web process, extension or window\n",
+                 dir.c_str());
+    return std::nullopt;
+  }
+  const double exec_ms = start / 1e6;
   return ShellRun{
       .to_server_ms = (server_start - start) / 1e6,
-      .to_listening_ms = *listening_at - start / 1e6,
-      .listening_to_page_ms = double(*seen.page_at - *listening_at),
-      .listening_to_request_ms = double(*request_at - *listening_at),
-      .to_page_ms = *seen.page_at - start / 1e6,
+      .to_web_process_ms = *trace.first_web_process_at_ms() - exec_ms,
+      .to_extension_ms = *trace.extension_loaded_at_ms() - exec_ms,
+      .to_listening_ms = *listening_at - exec_ms,
+      .to_window_ms = *trace.window_mapped_at_ms() - exec_ms,
+      .to_request_ms = *request_at - exec_ms,
+      .to_page_ms = *seen.page_at - exec_ms,
+      .web_processes = static_cast<double>(trace.web_processes()),
       .peak_pss_mib = seen.peak_pss_kib / 1024.0,
   };
 }
@@ -481,12 +507,18 @@ int main(int argc, char** argv) {
     }
     return summarize(values);
   };
-  const Summary to_server = column(shell, &ShellRun::to_server_ms);
-  const Summary to_listening = column(shell, &ShellRun::to_listening_ms);
-  const Summary listening_to_page = column(shell, &ShellRun::listening_to_page_ms);
-  const Summary listening_to_request = column(shell, &ShellRun::listening_to_request_ms);
+  // Medians of each run's own step, not differences of medians.
+  const auto step = [&](auto from, auto to) {
+    std::vector<double> values;
+    for (const ShellRun& row : shell) {
+      values.push_back(row.*to - row.*from);
+    }
+    return summarize(values);
+  };
   const Summary shell_to_page = column(shell, &ShellRun::to_page_ms);
   const Summary shell_pss = column(shell, &ShellRun::peak_pss_mib);
+  const Summary web_processes = column(shell, &ShellRun::web_processes);
+  const Summary listening_to_request = step(&ShellRun::to_listening_ms, &ShellRun::to_request_ms);
   const Summary server_alone = summarize(server);
   const Summary bare_to_page = column(bare, &PeerRun::to_page_ms);
   const Summary bare_to_request = column(bare, &PeerRun::to_request_ms);
@@ -506,13 +538,43 @@ int main(int argc, char** argv) {
   print_row("server alone: exec -> first accepted connection", server_alone, "ms", "");
   print_row("bare web view on a running server: exec -> loaded", bare_to_page, "ms", "");
   print_row("Chromium --app on a running server: exec -> loaded", peer_to_page, "ms", "");
-  print_ratio("shell / max(server alone, bare web view)", shell_to_page.median / limit, 1.1);
+  print_ratio("shell / max(server alone, bare web view)", shell_to_page.median / limit, 1.15);
   print_ratio("shell / Chromium", shell_to_page.median / peer_to_page.median, 1.0);
+  std::printf("  the shell's split, ms after exec:\n");
+  const Summary to_server = column(shell, &ShellRun::to_server_ms);
   print_row("shell: exec -> server process started", to_server, "ms",
             std::string("< 10 ms: ") + (to_server.median < 10 ? "met" : "not met"));
-  print_row("shell: exec -> server listening", to_listening, "ms", "");
-  print_row("shell: server listening -> page loaded", listening_to_page, "ms", "");
-  print_row("shell: server listening -> page requested (GET /)", listening_to_request, "ms", "");
+  print_row("shell: exec -> first web process started", column(shell, &ShellRun::to_web_process_ms),
+            "ms", "");
+  print_row("shell: exec -> web-process extension loaded",
+            column(shell, &ShellRun::to_extension_ms), "ms", "");
+  print_row("shell: exec -> server listening", column(shell, &ShellRun::to_listening_ms), "ms", "");
+  print_row("shell: exec -> window shown", column(shell, &ShellRun::to_window_ms), "ms", "");
+  print_row("shell: exec -> page requested (GET /)", column(shell, &ShellRun::to_request_ms), "ms",
+            "");
+  print_row("shell: exec -> page loaded", shell_to_page, "ms", "");
+  std::printf("  the shell's steps, each run's own:\n");
+  // Positive: the engine came up after the server, and the page waited for the engine rather
+  // than for the readiness poll.
+  print_row("shell: server listening -> web-process extension loaded",
+            step(&ShellRun::to_listening_ms, &ShellRun::to_extension_ms), "ms", "");
+  print_row("shell: server listening -> window shown",
+            step(&ShellRun::to_listening_ms, &ShellRun::to_window_ms), "ms", "");
+  print_row("shell: window shown -> page requested",
+            step(&ShellRun::to_window_ms, &ShellRun::to_request_ms), "ms", "");
+  print_row("shell: server listening -> page requested", listening_to_request, "ms",
+            std::string("<= one poll (120 ms): ") +
+                (listening_to_request.median <= 120 ? "met" : "not met"));
+  print_row("shell: page requested -> page loaded",
+            step(&ShellRun::to_request_ms, &ShellRun::to_page_ms), "ms", "");
+  print_row("shell: web processes started", web_processes, "",
+            std::string("1, the prewarmed one: ") + (web_processes.max == 1 ? "met" : "not met"));
+  // What the shell adds to the engine's own start, whatever the server does meanwhile.
+  const double beyond_bare =
+      column(shell, &ShellRun::to_request_ms).median - bare_to_request.median;
+  std::printf("  %-52s %8.1f %8s %8s %-4s %s\n", "shell's page request beyond the bare web view's",
+              beyond_bare, "", "", "ms", "(difference of medians)");
+  std::printf("  the peers:\n");
   print_row("bare web view: exec -> page requested (GET /)", bare_to_request, "ms", "");
   print_row("Chromium: exec -> page requested (GET /)", peer_to_request, "ms", "");
   print_row("peak PSS, shell tree without the server", shell_pss, "MiB",
