@@ -289,10 +289,12 @@ Result<void> shell_execute(const fs::path& program, const std::string& parameter
 
 // ---- TCP on the loopback interface
 
-// Binds an IPv4 listener to 127.0.0.1 port 0 (backlog 128), reads the port the system chose
-// and closes it. Failures carry "bind ephemeral port" or "local addr" in front of the system's
-// text.
-Result<std::uint16_t> probe_free_loopback_port();
+// Binds an IPv4 listener to 127.0.0.1 port `wanted` (backlog 128), reads the port it got and
+// closes it. With port 0 the system chooses; failures then carry "bind ephemeral port" or
+// "local addr" in front of the system's text, and "bind port <wanted>" otherwise. A port that
+// a listener holds is refused; one that only closed connections linger on (TIME_WAIT) is not,
+// as the server that binds it after the probe would not be refused either.
+Result<std::uint16_t> probe_free_loopback_port(std::uint16_t wanted = 0);
 // One blocking connect to `ipv4_literal`:`port`; a connection is closed at once without
 // sending anything. True when it was established.
 bool tcp_connect_once(const std::string& ipv4_literal, std::uint16_t port);

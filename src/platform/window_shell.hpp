@@ -218,6 +218,11 @@ class App {
   // meanwhile ends the loop once the step returns. Main thread only.
   virtual void pump_events_for(std::chrono::milliseconds delay) = 0;
   virtual Result<Window*> create_window(const WindowOptions& options) = 0;
+  // Lets go of what pages stored (localStorage, IndexedDB, caches of scripts) under any origin
+  // but `origins` ("http://127.0.0.1:<port>" forms) in the web view's storage in the app data
+  // folder. Cookies, kept by host, stay. Call it before a web view shows any of those origins.
+  // What cannot be told apart safely is left alone. Main thread only.
+  virtual Result<void> keep_web_storage_of(const std::vector<std::string>& origins) = 0;
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.
   virtual std::vector<Window*> windows() const = 0;

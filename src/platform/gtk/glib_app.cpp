@@ -2,6 +2,7 @@
 
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
+#include "platform/gtk/web_storage_pruning.hpp"
 
 namespace parvane::platform {
 
@@ -164,6 +165,14 @@ Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   auto window = std::make_unique<AppWindow>(*this, options.label);
   window->open(*module_, options);
   return &add_window(std::move(window));
+}
+
+Result<void> GlibApp::keep_web_storage_of(const std::vector<std::string>& origins) {
+  Result<std::filesystem::path> app_data = app_data_dir();
+  if (!app_data) {
+    return app_data.error();
+  }
+  return prune_web_storage(app_data.value() / kWebViewDataFolder, origins);
 }
 
 void GlibApp::exit(int code) {

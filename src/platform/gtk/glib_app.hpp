@@ -61,6 +61,7 @@ class GlibApp final : public BackendApp {
   void prepare_windows() override;
   void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
+  Result<void> keep_web_storage_of(const std::vector<std::string>& origins) override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;
