@@ -287,6 +287,12 @@ Result<void> send_local(const fs::path& path, std::string_view line);
 // it receives what it would on Windows. Fails when the program could not be started.
 Result<void> shell_execute(const fs::path& program, const std::string& parameters);
 
+// Hands a web or mail address (http:, https: or mailto:, any letter case) to the user's default
+// handler, detached: on Linux `xdg-open` found on PATH, with the address as its one argument; on
+// Windows the shell's "open" of the address. Anything else is refused ("not a web or mail
+// address"), so that no address can make it start a program or open a file.
+Result<void> open_with_default_handler(std::string_view address);
+
 // ---- TCP on the loopback interface
 
 // Binds an IPv4 listener to 127.0.0.1 port `wanted` (backlog 128), reads the port it got and
