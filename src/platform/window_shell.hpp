@@ -109,6 +109,21 @@ struct WindowStatus {
   std::optional<Monitor> monitor;  // the one that shows most of the window
 };
 
+// A page's request to take its window somewhere, as the engine reports it: the top-level
+// document's next address (a link, a form, a script, a redirect) or a new window it asks for.
+struct NavigationRequest {
+  std::string url;
+  bool user_gesture = false;  // the user clicked or typed for it
+  bool new_window = false;    // target=_blank or window.open
+};
+enum class NavigationAnswer {
+  proceed,              // the window goes there (a new window is never made)
+  load_in_this_window,  // a new window was asked for: the window itself goes there instead
+  stop,                 // the window stays where it is
+};
+// Main thread. Decides, and does what else the answer needs (a hand-off, a log line).
+using NavigationPolicy = std::function<NavigationAnswer(const NavigationRequest&)>;
+
 struct WindowOptions {
   std::string label;
   std::string url;  // absolute URL of the first page
@@ -118,6 +133,9 @@ struct WindowOptions {
   std::string title;
   int inner_width = 800;  // logical pixels
   int inner_height = 600;
+  // Asked before the top-level document is replaced and when the page asks for a new window;
+  // unset: every navigation proceeds and no new window is made.
+  NavigationPolicy navigation_policy;
 };
 
 class Window {

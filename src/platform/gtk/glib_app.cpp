@@ -27,7 +27,18 @@ void AppWindow::open(WebViewModule& module, const WindowOptions& options) {
   if (!options.initialization_script.empty()) {
     scripts.push_back(options.initialization_script);
   }
+  navigation_policy_ = options.navigation_policy;
   window_ = module.create_window(options, scripts, *this);
+}
+
+NavigationAnswer AppWindow::navigation_requested(const NavigationRequest& request) noexcept {
+  if (!navigation_policy_) {
+    return request.new_window ? NavigationAnswer::stop : NavigationAnswer::proceed;
+  }
+  // A policy that fails keeps the window where it is.
+  NavigationAnswer answer = NavigationAnswer::stop;
+  guard_callback(app_.event_loop(), [&] { answer = navigation_policy_(request); });
+  return answer;
 }
 
 App& AppWindow::app() {

@@ -44,10 +44,12 @@ class AppWindow final : public Window, private WindowHost {
   void changed(const WindowEvent& event) noexcept override;
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
   void script_message(ScriptMessage message) noexcept override;
+  NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept override;
   PageSender sender() const;
 
   GlibApp& app_;
   std::string label_;
+  NavigationPolicy navigation_policy_;
   std::unique_ptr<WebViewWindow> window_;
 };
 

@@ -37,7 +37,7 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
                          std::vector<std::string> shell_schemes)
     : host_(host),
       content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
-      navigation_(web_view.web_view.get(), std::move(shell_schemes)) {
+      navigation_(web_view.web_view.get(), std::move(shell_schemes), host) {
   web_view_ = web_view.web_view.get();
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
