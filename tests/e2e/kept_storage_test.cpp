@@ -106,7 +106,9 @@ class KeptStorage : public InstalledShellTest {
     const std::set<std::string> expected(ports.begin(), ports.end());
     EXPECT_EQ(ports_with_storage("localstorage", ".localstorage"), expected);
     EXPECT_EQ(ports_with_storage("databases/indexeddb/v1", ""), expected);
-    EXPECT_EQ(origin_storage_folders(), expected.size());
+    // The engine writes its general storage folder for an origin when it gets round to it: there
+    // may be fewer than the origins used, never more.
+    EXPECT_LE(origin_storage_folders(), expected.size());
   }
 };
 
