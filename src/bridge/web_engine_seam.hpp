@@ -32,6 +32,12 @@
 //
 // All four entry points are called on the main thread.
 //
+// Storage. The engine keeps what pages store (cookies included, persistent ones on disk across
+// restarts) in the app data folder, readable by the user alone: WebKitGTK in `webview/` there
+// (its persistent cookie storage in SQLite form); WebView2 in its user-data folder, which the
+// backend puts under the app data folder so that cookies, localStorage and IndexedDB persist
+// there and nowhere else.
+//
 // The transport also hands pages the invoke key (Bridge::invoke_key) inside the transport
 // script, and serves the application origin with appdef::answer_app_origin_request. Plug-ins
 // reach the bridge as managed state: in Plugin::initialize, a plug-in adds its handlers with

@@ -287,12 +287,20 @@ Result<void> send_local(const fs::path& path, std::string_view line);
 // it receives what it would on Windows. Fails when the program could not be started.
 Result<void> shell_execute(const fs::path& program, const std::string& parameters);
 
+// Hands a web or mail address (http:, https: or mailto:, any letter case) to the user's default
+// handler, detached: on Linux `xdg-open` found on PATH, with the address as its one argument; on
+// Windows the shell's "open" of the address. Anything else is refused ("not a web or mail
+// address"), so that no address can make it start a program or open a file.
+Result<void> open_with_default_handler(std::string_view address);
+
 // ---- TCP on the loopback interface
 
-// Binds an IPv4 listener to 127.0.0.1 port 0 (backlog 128), reads the port the system chose
-// and closes it. Failures carry "bind ephemeral port" or "local addr" in front of the system's
-// text.
-Result<std::uint16_t> probe_free_loopback_port();
+// Binds an IPv4 listener to 127.0.0.1 port `wanted` (backlog 128), reads the port it got and
+// closes it. With port 0 the system chooses; failures then carry "bind ephemeral port" or
+// "local addr" in front of the system's text, and "bind port <wanted>" otherwise. A port that
+// a listener holds is refused; one that only closed connections linger on (TIME_WAIT) is not,
+// as the server that binds it after the probe would not be refused either.
+Result<std::uint16_t> probe_free_loopback_port(std::uint16_t wanted = 0);
 // One blocking connect to `ipv4_literal`:`port`; a connection is closed at once without
 // sending anything. True when it was established.
 bool tcp_connect_once(const std::string& ipv4_literal, std::uint16_t port);

@@ -109,6 +109,21 @@ struct WindowStatus {
   std::optional<Monitor> monitor;  // the one that shows most of the window
 };
 
+// A page's request to take its window somewhere, as the engine reports it: the top-level
+// document's next address (a link, a form, a script, a redirect) or a new window it asks for.
+struct NavigationRequest {
+  std::string url;
+  bool user_gesture = false;  // the user clicked or typed for it
+  bool new_window = false;    // target=_blank or window.open
+};
+enum class NavigationAnswer {
+  proceed,              // the window goes there (a new window is never made)
+  load_in_this_window,  // a new window was asked for: the window itself goes there instead
+  stop,                 // the window stays where it is
+};
+// Main thread. Decides, and does what else the answer needs (a hand-off, a log line).
+using NavigationPolicy = std::function<NavigationAnswer(const NavigationRequest&)>;
+
 struct WindowOptions {
   std::string label;
   std::string url;  // absolute URL of the first page
@@ -118,6 +133,9 @@ struct WindowOptions {
   std::string title;
   int inner_width = 800;  // logical pixels
   int inner_height = 600;
+  // Asked before the top-level document is replaced and when the page asks for a new window;
+  // unset: every navigation proceeds and no new window is made.
+  NavigationPolicy navigation_policy;
 };
 
 class Window {
@@ -218,6 +236,11 @@ class App {
   // meanwhile ends the loop once the step returns. Main thread only.
   virtual void pump_events_for(std::chrono::milliseconds delay) = 0;
   virtual Result<Window*> create_window(const WindowOptions& options) = 0;
+  // Lets go of what pages stored (localStorage, IndexedDB, caches of scripts) under any origin
+  // but `origins` ("http://127.0.0.1:<port>" forms) in the web view's storage in the app data
+  // folder. Cookies, kept by host, stay. Call it before a web view shows any of those origins.
+  // What cannot be told apart safely is left alone. Main thread only.
+  virtual Result<void> keep_web_storage_of(const std::vector<std::string>& origins) = 0;
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.
   virtual std::vector<Window*> windows() const = 0;

@@ -55,7 +55,12 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
   log("next_server_js_exists",
       os::path_exists(next_root->normalised / "server.js") ? "true" : "false");
 
-  const std::uint16_t port = pick_free_port();
+  const PickedPort picked = pick_free_port(data_dir);
+  log("port_reused", picked.reuse_error ? "false" : "true");
+  if (picked.reuse_error) {
+    log("port_reuse_error", *picked.reuse_error);
+  }
+  const std::uint16_t port = picked.port;
   const std::filesystem::path db_path = choose_db_path(data_dir);
 
   log_path("app_data_dir", data_dir);
@@ -106,7 +111,7 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
   if (!child) {
     return child.error();
   }
-  return ServerLaunch{std::move(child).value(), port};
+  return ServerLaunch{std::move(child).value(), port, data_dir, !picked.reuse_error};
 }
 
 }  // namespace parvane::server

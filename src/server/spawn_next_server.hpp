@@ -16,6 +16,10 @@ namespace parvane::server {
 struct ServerLaunch {
   os::Process child;
   std::uint16_t port = 0;
+  // The app data folder the server was given; its port record lives there.
+  std::filesystem::path app_data_dir;
+  // Whether `port` is the one recorded there from an earlier start.
+  bool port_reused = false;
 };
 
 // Receives one "key=value" startup-log entry at a time.

@@ -1,6 +1,7 @@
 #include "shell/main_window.hpp"
 
 #include "bridge/injected_scripts.hpp"
+#include "shell/navigation_policy.hpp"
 
 namespace parvane::shell {
 
@@ -17,6 +18,8 @@ platform::WindowOptions main_window_options(const std::string& url) {
       .title = "Parvane",
       .inner_width = 1280,
       .inner_height = 820,
+      // The window shows the application and the shell's own pages, nothing else.
+      .navigation_policy = main_window_navigation_policy(url),
   };
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/os.hpp"
 #include "platform/url.hpp"
+#include "server/port_record.hpp"
 #include "server/spawn_next_server.hpp"
 #include "shell/error_dialog.hpp"
 #include "shell/main_window.hpp"
@@ -30,6 +31,26 @@ void show_start_failure(std::string_view first_line, const std::filesystem::path
   show_error_dialog(kStartFailureCaption, text);
 }
 
+// Records the port the server answered on, so that the next start offers the page the same
+// origin, and lets go of what pages stored under origins that are no longer recorded. Before the
+// window: nothing has opened the storage of those origins yet. Neither failure stops the start;
+// the page only loses what it kept under an older origin.
+void remember_server_origin(platform::App& app, const std::filesystem::path& app_data_dir,
+                            std::uint16_t port) {
+  Result<std::vector<std::uint16_t>> recorded = server::record_server_port(app_data_dir, port);
+  if (!recorded) {
+    write_startup_log("port_record_error=" + recorded.error().full_text());
+    return;
+  }
+  std::vector<std::string> origins;
+  for (std::uint16_t kept : recorded.value()) {
+    origins.push_back(server_url(kept));
+  }
+  if (Result<void> pruned = app.keep_web_storage_of(origins); !pruned) {
+    write_startup_log("web_storage_prune_error=" + pruned.error().full_text());
+  }
+}
+
 }  // namespace
 
 Result<void> setup_shell(platform::App& app) {
@@ -53,6 +74,8 @@ Result<void> setup_shell(platform::App& app) {
     return launch.error();
   }
   const std::uint16_t port = launch->port;
+  const bool port_reused = launch->port_reused;
+  const std::filesystem::path app_data_dir = launch->app_data_dir;
   const int server_id = launch->child.id();
   Result<os::ProcessExitWatch> server_exit = launch->child.exit_watch();
   ServerState& server_state = app.state<ServerState>();
@@ -97,6 +120,10 @@ Result<void> setup_shell(platform::App& app) {
     write_startup_log("wait_for_tcp_timeout=true");
     show_start_failure(kTimeoutFirstLine, log_path, kTimeoutHint);
     return Error(std::string(kTimeoutError));
+  }
+
+  if (!port_reused) {
+    remember_server_origin(app, app_data_dir, port);
   }
 
   const std::string url = server_url(port);

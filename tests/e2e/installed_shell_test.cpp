@@ -26,7 +26,7 @@ TEST_F(InstalledShellTest, StartsTheServerShowsItsPageAndStopsItWhenTheWindowClo
   const fs::path next_root = app_ / "resources" / "next";
   const fs::path db_path = data_dir() / "parvane-desktop.db";
 
-  // The log: the mode, the launch's nine lines in order, then the address.
+  // The log: the mode, the launch's lines in order, then the address.
   const std::vector<std::string> expected_log = {
       "mode=production",
       "resource_dir_raw=" + app_.string(),
@@ -34,6 +34,9 @@ TEST_F(InstalledShellTest, StartsTheServerShowsItsPageAndStopsItWhenTheWindowClo
       "next_root_raw=" + next_root.string(),
       "next_root=" + next_root.string(),
       "next_server_js_exists=true",
+      // A first start: no earlier server has answered for this data folder.
+      "port_reused=false",
+      "port_reuse_error=no port recorded yet",
       "app_data_dir=" + data_dir().string(),
       "db_path=" + db_path.string(),
       "node_exe_raw=" + (app_ / "resources" / "node").string(),
@@ -100,9 +103,9 @@ TEST_F(InstalledShellTest, WithoutNodeTheLaunchStopsAfterOpeningTheServerLog) {
   EXPECT_EQ(shell->wait_for_exit(30s), 101);
 
   const std::vector<std::string> lines = lines_of(log());
-  ASSERT_GE(lines.size(), 10u) << log();
-  EXPECT_EQ(lines[7], "db_path=" + (data_dir() / "parvane-desktop.db").string());
-  EXPECT_EQ(lines[8], "spawn_next_server_error=Bundled node runtime not found in resources");
+  ASSERT_GE(lines.size(), 12u) << log();
+  EXPECT_EQ(lines[9], "db_path=" + (data_dir() / "parvane-desktop.db").string());
+  EXPECT_EQ(lines[10], "spawn_next_server_error=Bundled node runtime not found in resources");
   EXPECT_TRUE(fs::exists(data_dir() / "next-server.log"));
   EXPECT_FALSE(fs::exists(root_ / "report"));
 
@@ -128,8 +131,8 @@ TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheD
   EXPECT_GE(std::chrono::steady_clock::now() - started, 20s);
 
   const std::vector<std::string> lines = lines_of(log());
-  ASSERT_GE(lines.size(), 11u) << log();
-  EXPECT_EQ(lines[10], "wait_for_tcp_timeout=true");
+  ASSERT_GE(lines.size(), 13u) << log();
+  EXPECT_EQ(lines[12], "wait_for_tcp_timeout=true");
   EXPECT_EQ(lines.back(),
             "Failed to setup app: error encountered during setup hook: Timed out "
             "waiting for Next server to start");
@@ -158,11 +161,11 @@ TEST_F(InstalledShellTest, AServerThatEndsAtOnceIsReportedWithinTwoSeconds) {
   EXPECT_EQ(shell->wait_for_exit(10s), 101);
 
   const std::vector<std::string> lines = lines_of(log());
-  ASSERT_GE(lines.size(), 13u) << log();
-  EXPECT_EQ(lines[9], "node_exe=" + (app_ / "resources" / "node").string());
-  EXPECT_EQ(lines[10], "next_server_exited=exit code 1");
-  EXPECT_EQ(lines[11], "wait_for_tcp_timeout=true");
-  EXPECT_THAT(lines[12], ::testing::StartsWith("panic="));
+  ASSERT_GE(lines.size(), 15u) << log();
+  EXPECT_EQ(lines[11], "node_exe=" + (app_ / "resources" / "node").string());
+  EXPECT_EQ(lines[12], "next_server_exited=exit code 1");
+  EXPECT_EQ(lines[13], "wait_for_tcp_timeout=true");
+  EXPECT_THAT(lines[14], ::testing::StartsWith("panic="));
   EXPECT_THAT(dialogs(),
               ::testing::StartsWith("Parvane failed to start\n"
                                     "Timed out waiting for the local server to start.\n"));
@@ -177,10 +180,10 @@ TEST_F(InstalledShellTest, WithoutTheWebViewModuleTheStartFailsAfterStartingTheS
   EXPECT_EQ(shell->wait_for_exit(60s), 101) << read_text(root_ / "shell-output");
 
   const std::vector<std::string> lines = lines_of(log());
-  ASSERT_GE(lines.size(), 13u) << log();
-  EXPECT_EQ(lines[9], "node_exe=" + (app_ / "resources" / "node").string());
-  EXPECT_THAT(lines[10], ::testing::StartsWith("url=http://127.0.0.1:"));
-  EXPECT_THAT(lines[11], ::testing::StartsWith("panic="));
+  ASSERT_GE(lines.size(), 15u) << log();
+  EXPECT_EQ(lines[11], "node_exe=" + (app_ / "resources" / "node").string());
+  EXPECT_THAT(lines[12], ::testing::StartsWith("url=http://127.0.0.1:"));
+  EXPECT_THAT(lines[13], ::testing::StartsWith("panic="));
   EXPECT_EQ(lines.back(),
             "Failed to setup app: error encountered during setup hook: cannot load the web view "
             "module: " +

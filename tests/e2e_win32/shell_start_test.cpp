@@ -55,7 +55,7 @@ TEST(ShellStart, RunsTheServerShowsItsWindowAndStopsTheServerWhenTheWindowCloses
 
   const fs::path dir = shell.install_dir();
   const std::vector<std::string> log = lines_of(read_text(shell.startup_log()));
-  ASSERT_EQ(log.size(), 11u) << read_text(shell.startup_log());
+  ASSERT_EQ(log.size(), 13u) << read_text(shell.startup_log());
   const nlohmann::json started = listening_report(shell.report_file());
   ASSERT_TRUE(started.is_object()) << read_text(shell.report_file());
   const std::string port = started["env"]["PORT"];
@@ -68,6 +68,9 @@ TEST(ShellStart, RunsTheServerShowsItsWindowAndStopsTheServerWhenTheWindowCloses
                      "next_root_raw=" + next_root,
                      "next_root=" + next_root,
                      "next_server_js_exists=true",
+                     // The data folder was removed above: no server has answered for it yet.
+                     "port_reused=false",
+                     "port_reuse_error=no port recorded yet",
                      "app_data_dir=" + text(app_data),
                      "db_path=" + db_path,
                      "node_exe_raw=" + text(dir / "resources" / "node.exe"),

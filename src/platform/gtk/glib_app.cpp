@@ -2,6 +2,7 @@
 
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
+#include "platform/gtk/web_storage_pruning.hpp"
 
 namespace parvane::platform {
 
@@ -26,7 +27,18 @@ void AppWindow::open(WebViewModule& module, const WindowOptions& options) {
   if (!options.initialization_script.empty()) {
     scripts.push_back(options.initialization_script);
   }
+  navigation_policy_ = options.navigation_policy;
   window_ = module.create_window(options, scripts, *this);
+}
+
+NavigationAnswer AppWindow::navigation_requested(const NavigationRequest& request) noexcept {
+  if (!navigation_policy_) {
+    return request.new_window ? NavigationAnswer::stop : NavigationAnswer::proceed;
+  }
+  // A policy that fails keeps the window where it is.
+  NavigationAnswer answer = NavigationAnswer::stop;
+  guard_callback(app_.event_loop(), [&] { answer = navigation_policy_(request); });
+  return answer;
 }
 
 App& AppWindow::app() {
@@ -164,6 +176,14 @@ Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   auto window = std::make_unique<AppWindow>(*this, options.label);
   window->open(*module_, options);
   return &add_window(std::move(window));
+}
+
+Result<void> GlibApp::keep_web_storage_of(const std::vector<std::string>& origins) {
+  Result<std::filesystem::path> app_data = app_data_dir();
+  if (!app_data) {
+    return app_data.error();
+  }
+  return prune_web_storage(app_data.value() / kWebViewDataFolder, origins);
 }
 
 void GlibApp::exit(int code) {

@@ -44,10 +44,12 @@ class AppWindow final : public Window, private WindowHost {
   void changed(const WindowEvent& event) noexcept override;
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
   void script_message(ScriptMessage message) noexcept override;
+  NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept override;
   PageSender sender() const;
 
   GlibApp& app_;
   std::string label_;
+  NavigationPolicy navigation_policy_;
   std::unique_ptr<WebViewWindow> window_;
 };
 
@@ -61,6 +63,7 @@ class GlibApp final : public BackendApp {
   void prepare_windows() override;
   void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
+  Result<void> keep_web_storage_of(const std::vector<std::string>& origins) override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;

@@ -24,7 +24,7 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 5;
+inline constexpr std::uint32_t kWebViewModuleVersion = 6;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -52,6 +52,8 @@ class WindowHost {
   virtual void scheme_request(WebRequest request, WebResponder responder) noexcept = 0;
   // A string a document of the web view posted with window.ipc.postMessage.
   virtual void script_message(ScriptMessage message) noexcept = 0;
+  // The page asks to take the window elsewhere (see WindowOptions::navigation_policy).
+  virtual NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept = 0;
 
  protected:
   ~WindowHost() = default;

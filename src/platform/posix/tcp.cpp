@@ -36,16 +36,24 @@ Result<sockaddr_in> ipv4_address(const std::string& literal, std::uint16_t port)
 
 }  // namespace
 
-Result<std::uint16_t> probe_free_loopback_port() {
-  const auto failure = [](const char* what) { return Error(what).caused_by(last_os_error()); };
+Result<std::uint16_t> probe_free_loopback_port(std::uint16_t wanted) {
+  const std::string bind_failure =
+      wanted == 0 ? "bind ephemeral port" : "bind port " + std::to_string(wanted);
+  const auto failure = [](const std::string& what) {
+    return Error(what).caused_by(last_os_error());
+  };
   Socket socket;
   if (socket.fd() < 0) {
-    return failure("bind ephemeral port");
+    return failure(bind_failure);
   }
-  sockaddr_in address = ipv4_address("127.0.0.1", 0).value();
+  // What a server binds with (Node.js sets it on every listener): without it, connections of the
+  // last run still closing would make a port look taken that the server can bind.
+  const int reuse = 1;
+  ::setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address = ipv4_address("127.0.0.1", wanted).value();
   if (::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(socket.fd(), 128) != 0) {
-    return failure("bind ephemeral port");
+    return failure(bind_failure);
   }
   socklen_t length = sizeof address;
   if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {

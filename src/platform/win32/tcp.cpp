@@ -52,16 +52,20 @@ Result<sockaddr_in> ipv4_address(const std::string& literal, std::uint16_t port)
 
 }  // namespace
 
-Result<std::uint16_t> probe_free_loopback_port() {
-  const auto failure = [](const char* what) { return Error(what).caused_by(last_socket_error()); };
+Result<std::uint16_t> probe_free_loopback_port(std::uint16_t wanted) {
+  const std::string bind_failure =
+      wanted == 0 ? "bind ephemeral port" : "bind port " + std::to_string(wanted);
+  const auto failure = [](const std::string& what) {
+    return Error(what).caused_by(last_socket_error());
+  };
   Socket socket;
   if (!socket.is_valid()) {
-    return failure("bind ephemeral port");
+    return failure(bind_failure);
   }
-  sockaddr_in address = ipv4_address("127.0.0.1", 0).value();
+  sockaddr_in address = ipv4_address("127.0.0.1", wanted).value();
   if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(socket.get(), 128) != 0) {
-    return failure("bind ephemeral port");
+    return failure(bind_failure);
   }
   int length = sizeof address;
   if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {

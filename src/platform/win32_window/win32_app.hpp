@@ -21,6 +21,10 @@ class Win32App final : public BackendApp {
   void prepare_windows() override;
   void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
+  // Nothing yet: no web engine keeps storage on Windows until the WebView2 backend exists, and
+  // that engine's user-data folder is not laid out by origin on disk; it will clear the others
+  // through the engine.
+  Result<void> keep_web_storage_of(const std::vector<std::string>&) override { return {}; }
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;

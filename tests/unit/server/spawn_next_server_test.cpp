@@ -122,6 +122,8 @@ TEST(SpawnNextServer, StartsTheServerWithItsEnvironmentAndReportsWhatItFound) {
                              "next_root_raw=" + next,
                              "next_root=" + next,
                              "next_server_js_exists=true",
+                             "port_reused=false",
+                             "port_reuse_error=no port recorded yet",
                              "app_data_dir=" + data,
                              "db_path=" + data + "/parvane-desktop.db",
                              "node_exe_raw=" + node,
@@ -176,7 +178,7 @@ TEST(SpawnNextServer, KeepsTheEarlierDatabaseNameInBothFamilies) {
   ASSERT_TRUE(launch) << launch.error().full_text();
   ASSERT_EQ(wait_for_exit(launch->child), 0);
   const std::string db = (install.app_data_dir() / "tessory-desktop.db").native();
-  EXPECT_EQ(install.log.at(6), "db_path=" + db);
+  EXPECT_EQ(install.log.at(8), "db_path=" + db);
   const nlohmann::json env =
       nlohmann::json::parse(read_text(install.next_root() / "launch-record.json"))["env"];
   EXPECT_EQ(env["PARVANE_DB_PATH"], db);
@@ -219,7 +221,7 @@ TEST(SpawnNextServer, FailsBeforeTouchingAnythingWithoutTheWebApplication) {
   EXPECT_FALSE(fs::exists(install.roaming()));
 }
 
-TEST(SpawnNextServer, FailsAfterSevenLinesWithoutTheRuntime) {
+TEST(SpawnNextServer, FailsAfterNineLinesWithoutTheRuntime) {
   Installation install;
   install.add_web_application();
 
@@ -227,10 +229,10 @@ TEST(SpawnNextServer, FailsAfterSevenLinesWithoutTheRuntime) {
 
   ASSERT_FALSE(launch);
   EXPECT_EQ(launch.error().full_text(), "Bundled node runtime not found in resources");
-  EXPECT_EQ(
-      keys_of(install.log),
-      (std::vector<std::string>{"resource_dir_raw", "resource_dir", "next_root_raw", "next_root",
-                                "next_server_js_exists", "app_data_dir", "db_path"}));
+  EXPECT_EQ(keys_of(install.log),
+            (std::vector<std::string>{"resource_dir_raw", "resource_dir", "next_root_raw",
+                                      "next_root", "next_server_js_exists", "port_reused",
+                                      "port_reuse_error", "app_data_dir", "db_path"}));
   EXPECT_TRUE(fs::is_regular_file(install.app_data_dir() / "next-server.log"));
   EXPECT_FALSE(fs::exists(install.next_root() / "launch-record.json"));
 }
@@ -275,7 +277,7 @@ TEST(SpawnNextServer, ReportsTheSystemsReasonWhenTheRuntimeCannotStart) {
 
   ASSERT_FALSE(launch);
   EXPECT_EQ(launch.error().full_text(), "Permission denied (os error 13)");
-  EXPECT_EQ(install.log.size(), 9u);
+  EXPECT_EQ(install.log.size(), 11u);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
                          std::vector<std::string> shell_schemes)
     : host_(host),
       content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
-      navigation_(web_view.web_view.get(), std::move(shell_schemes)) {
+      navigation_(web_view.web_view.get(), std::move(shell_schemes), host) {
   web_view_ = web_view.web_view.get();
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
@@ -47,6 +47,7 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   gtk_window_set_default_size(GTK_WINDOW(window_), options.inner_width, options.inner_height);
   // The window holds the web view from here on; our reference goes when `web_view` does.
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  close_consent_ = std::make_unique<CloseConsent>(window_, web_view_);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -71,6 +72,7 @@ ShellWindow::~ShellWindow() {
     g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, nullptr);
     g_signal_handlers_disconnect_by_data(web_view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
+    close_consent_.reset();
     gtk_widget_destroy(window_);
   }
 }
@@ -84,6 +86,9 @@ ShellWindow* ShellWindow::of(WebKitWebView* web_view) {
 
 void ShellWindow::request_close() {
   if (window_ != nullptr) {
+    // The shell's own reasons to close (a termination signal, the server's end, an installer
+    // taking over) do not wait for the page.
+    close_consent_->close_without_asking();
     gtk_window_close(GTK_WINDOW(window_));
   }
 }
@@ -171,8 +176,13 @@ void ShellWindow::forget_settings() {
 }
 
 gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<ShellWindow*>(self)->host_.close_requested();
-  // The request goes ahead as it came: listeners are told, never asked.
+  auto& window = *static_cast<ShellWindow*>(self);
+  // A page with unsaved work may keep the window: until it agrees, nothing of the close happens.
+  if (!window.close_consent_->close_goes_ahead()) {
+    return TRUE;
+  }
+  window.host_.close_requested();
+  // Once the page has agreed the request goes ahead: listeners are told, never asked.
   return FALSE;
 }
 
@@ -180,6 +190,7 @@ void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<ShellWindow*>(self);
   g_object_set_data(G_OBJECT(window.web_view_), kShellWindowKey, nullptr);
   g_signal_handlers_disconnect_by_data(window.web_view_, &window);
+  window.close_consent_.reset();
   window.forget_settings();
   window.window_ = nullptr;
   window.web_view_ = nullptr;

@@ -3,11 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gtk/glib_ref.hpp"
 #include "platform/gtk/web_view_module.hpp"
+#include "platform/gtk/webview/close_consent.hpp"
 #include "platform/gtk/webview/navigation_guard.hpp"
 #include "platform/gtk/webview/spare_web_view.hpp"
 #include "platform/window_shell.hpp"
@@ -58,7 +60,9 @@ class ShellWindow final : public WebViewWindow {
   // GTK owns top-level windows until they are destroyed; null from then on.
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;  // owned by window_ once it is in it
-  GtkSettings* settings_ = nullptr;    // GTK's, watched for theme changes while window_ lives
+  // While window_ lives.
+  std::unique_ptr<CloseConsent> close_consent_;
+  GtkSettings* settings_ = nullptr;  // GTK's, watched for theme changes while window_ lives
   PhysicalSize last_size_{-1, -1};
   PhysicalPosition last_position_{-1, -1};
   std::string last_theme_;

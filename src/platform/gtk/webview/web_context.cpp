@@ -1,6 +1,8 @@
 #include "platform/gtk/webview/web_context.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/gtk/webview/download_consent.hpp"
 #include "platform/gtk/webview/message_channel.hpp"
@@ -37,6 +39,17 @@ GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app
   const auto data_manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
       webkit_website_data_manager_new("base-data-directory", (root / "data").c_str(),
                                       "base-cache-directory", (root / "cache").c_str(), nullptr));
+  // Without it, cookies live in memory only and every start logs the user out. Set here, once, as
+  // the session is made: the network process opens the file when it first needs a cookie. The
+  // file is made owner-only first: the engine would create it with the process's umask.
+  const std::filesystem::path cookies = root / "data" / "cookies.sqlite";
+  if (const int fd = ::open(cookies.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      fd >= 0) {
+    ::close(fd);
+  }
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   auto context = GObjectRef<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   // Web content runs confined, away from the user's files. WebKit accepts this, and the
