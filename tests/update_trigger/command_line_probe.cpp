@@ -11,7 +11,8 @@
 //       line, then a line "--"
 
 #include <windows.h>
-// winternl.h and tlhelp32.h build on the types of windows.h.
+// shellapi.h, tlhelp32.h and winternl.h build on the types of windows.h.
+#include <shellapi.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
