@@ -9,7 +9,9 @@
 ; Besides NSIS's own /S (silent) and /D=<folder>, it takes the flags the shell's updater hands
 ; it: /P (passive: a progress window and nothing to answer), /R (start the program again once
 ; installed), /UPDATE (an update of an installed copy: the start-menu entry stays as the user
-; left it) and /ARGS <arguments> (everything after it goes to the restarted program). The user's
+; left it) and /ARGS <argument> (the last flag: the one argument the restarted program gets; the
+; updater puts the program's whole command line into it, in characters that neither this
+; script's nor the stub's reading of the command line can take for anything else). The user's
 ; data folder is never touched, neither by installing nor by uninstalling.
 
 Unicode true

@@ -61,6 +61,10 @@ enum class Privacy { system_default, owner_only };
 
 // Creates the folder and every missing parent; an existing folder is fine.
 Result<void> create_dir_all(const fs::path& path, Privacy privacy = Privacy::system_default);
+// Creates one new folder, owner-only from its first moment (0700 on POSIX; on Windows it
+// inherits the private access list of the per-user folders). False when the name exists already,
+// whatever it is.
+Result<bool> create_new_private_dir(const fs::path& path);
 Result<fs::path> executable_path();
 
 // Per-user folder for local, machine-bound data (the startup log's base); nullopt when the

@@ -13,8 +13,8 @@ struct Decoded {
 };
 
 // Decodes one well-formed UTF-8 sequence at the start of `bytes` (RFC 3629: no overlong forms,
-// no surrogates, nothing above U+10FFFF).
-std::optional<Decoded> decode_one(std::string_view bytes) {
+// no surrogates unless `surrogates` allows them as WTF-8 does, nothing above U+10FFFF).
+std::optional<Decoded> decode_one(std::string_view bytes, bool surrogates = false) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) {
@@ -42,7 +42,7 @@ std::optional<Decoded> decode_one(std::string_view bytes) {
     code_point = (code_point << 6) | (byte(i) & 0x3F);
   }
   if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+      (!surrogates && code_point >= 0xD800 && code_point <= 0xDFFF)) {
     return std::nullopt;
   }
   return Decoded{code_point, length};
@@ -134,25 +134,21 @@ std::string to_hex(std::span<const std::uint8_t> bytes) {
   return hex;
 }
 
-std::u16string utf8_to_utf16(std::string_view utf8) {
-  std::u16string out;
-  const std::string valid = utf8_lossy(utf8);
-  std::string_view rest = valid;
-  while (!rest.empty()) {
-    const Decoded decoded = *decode_one(rest);
-    rest.remove_prefix(decoded.length);
-    if (decoded.code_point >= 0x10000) {
-      const char32_t v = decoded.code_point - 0x10000;
-      out += static_cast<char16_t>(0xD800 + (v >> 10));
-      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(decoded.code_point);
-    }
+namespace {
+
+void append_utf16(std::u16string& out, char32_t code_point) {
+  if (code_point >= 0x10000) {
+    const char32_t v = code_point - 0x10000;
+    out += static_cast<char16_t>(0xD800 + (v >> 10));
+    out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(code_point);
   }
-  return out;
 }
 
-std::string utf16_to_utf8_lossy(std::u16string_view utf16) {
+// UTF-16 to UTF-8, an unpaired surrogate written as `unpaired` makes of it.
+template <class Unpaired>
+std::string from_utf16(std::u16string_view utf16, Unpaired unpaired) {
   std::string out;
   for (std::size_t i = 0; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
@@ -161,12 +157,47 @@ std::string utf16_to_utf8_lossy(std::u16string_view utf16) {
       append_utf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append_utf8(out, kReplacement);
+      append_utf8(out, unpaired(unit));
     } else {
       append_utf8(out, unit);
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string utf8_to_utf16(std::string_view utf8) {
+  std::u16string out;
+  const std::string valid = utf8_lossy(utf8);
+  std::string_view rest = valid;
+  while (!rest.empty()) {
+    const Decoded decoded = *decode_one(rest);
+    rest.remove_prefix(decoded.length);
+    append_utf16(out, decoded.code_point);
+  }
+  return out;
+}
+
+std::string utf16_to_utf8_lossy(std::u16string_view utf16) {
+  return from_utf16(utf16, [](char16_t) { return kReplacement; });
+}
+
+std::optional<std::u16string> wtf8_to_utf16(std::string_view wtf8) {
+  std::u16string out;
+  while (!wtf8.empty()) {
+    const std::optional<Decoded> decoded = decode_one(wtf8, true);
+    if (!decoded) {
+      return std::nullopt;
+    }
+    wtf8.remove_prefix(decoded->length);
+    append_utf16(out, decoded->code_point);
+  }
+  return out;
+}
+
+std::string utf16_to_wtf8(std::u16string_view utf16) {
+  return from_utf16(utf16, [](char16_t unit) { return char32_t(unit); });
 }
 
 }  // namespace parvane::text

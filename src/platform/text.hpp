@@ -3,6 +3,7 @@
 // UTF-8 checks and conversions shared by every platform.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,5 +24,10 @@ std::string to_hex(std::span<const std::uint8_t> bytes);
 
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8_lossy(std::u16string_view utf16);
+
+// WTF-8 is UTF-8 that may also encode unpaired surrogates, as three-byte sequences: the form in
+// which Windows arguments and names travel unchanged. Nothing for bytes that are not WTF-8.
+std::optional<std::u16string> wtf8_to_utf16(std::string_view wtf8);
+std::string utf16_to_wtf8(std::u16string_view utf16);
 
 }  // namespace parvane::text

@@ -169,6 +169,14 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
   }
   ReleaseFile file;
   PARVANE_TRY_ASSIGN(file, choose_release_file(*feed, options.target, context.platform));
+  // The package's transport is held to the endpoints' own rule: over plain http, someone on the
+  // way could hold the update back or answer with other bytes.
+  if (!settings.dangerous_insecure_transport_protocol) {
+    const Result<std::string> scheme = url_scheme(file.url);
+    if (!scheme || scheme.value() != "https") {
+      return Error("The update package URL must use a secure protocol like `https`.");
+    }
+  }
   return std::optional<PendingUpdate>(PendingUpdate{
       .app_name = context.app_name,
       .current_version = context.current_version,

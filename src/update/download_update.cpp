@@ -34,25 +34,40 @@ Result<VerifiedPackage> download_update(const PendingUpdate& update, const Downl
                                            update.signature, update.pubkey));
 
   std::optional<std::uint64_t> content_length;
+  std::optional<Error> refused_size;
   bool started = false;
-  Result<HttpResponseHead> head =
-      client->get(update.download_url, headers,
-                  {.on_head =
-                       [&](const HttpResponseHead& h) {
-                         content_length = h.content_length;
-                         return h.status >= 200 && h.status <= 299;
-                       },
-                   .on_chunk = [&](std::string_view chunk) -> Result<void> {
-                     if (!started) {
-                       started = true;
-                       on_event(DownloadStarted{.content_length = content_length});
-                     }
-                     on_event(DownloadProgress{.chunk_length = chunk.size()});
-                     return writer.write(chunk);
-                   },
-                   .cancelled = cancelled});
+  Result<HttpResponseHead> head = client->get(
+      update.download_url, headers,
+      {.on_head =
+           [&](const HttpResponseHead& h) {
+             content_length = h.content_length;
+             if (h.status < 200 || h.status > 299) {
+               return false;
+             }
+             // A size the package may not have is refused before a byte is written.
+             if (h.content_length) {
+               if (Result<void> fits = writer.check_announced_size(*h.content_length); !fits) {
+                 refused_size = fits.error();
+                 return false;
+               }
+             }
+             return true;
+           },
+       .on_chunk = [&](std::string_view chunk) -> Result<void> {
+         if (!started) {
+           started = true;
+           on_event(DownloadStarted{.content_length = content_length});
+         }
+         on_event(DownloadProgress{.chunk_length = chunk.size()});
+         return writer.write(chunk);
+       },
+       .cancelled = cancelled});
   if (!head) {
     return head.error();
+  }
+  if (refused_size) {
+    return Error("request or response body error for url (" + head->url + ")",
+                 {refused_size->message()});
   }
   if (head->status < 200 || head->status > 299) {
     return Error("`Download request failed with status: " + status_text(head->status) + "`");

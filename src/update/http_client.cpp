@@ -1,5 +1,8 @@
 #include "update/http_client.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/curl_library.hpp"
 #include "platform/url.hpp"
 
@@ -18,6 +21,25 @@ Error client_error(std::string_view kind, const std::string& url, std::string ca
   return Error(std::string(kind) + " for url (" + url + ")", {std::move(cause)});
 }
 
+constexpr int kMaxRedirects = 10;
+
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where the answer just received sends the request next; empty when it is the final answer.
+std::string redirect_target(CURL* curl) {
+  const CurlLibrary& lib = loaded_curl();
+  long status = 0;
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  char* location = nullptr;
+  if (!is_followed_redirect(status) ||
+      lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr) {
+    return {};
+  }
+  return location;
+}
+
 // State shared with libcurl's write callback during one transfer.
 struct Transfer {
   CURL* curl = nullptr;
@@ -26,6 +48,10 @@ struct Transfer {
   bool stopped_by_caller = false;
   std::optional<Error> refused;  // the sink's reason to end the body
   bool cancelled = false;
+  std::optional<std::chrono::seconds> idle_limit;
+  curl_off_t last_received = -1;
+  std::chrono::steady_clock::time_point quiet_since;
+  bool stalled = false;  // nothing arrived for the idle limit
 };
 
 HttpResponseHead read_head(CURL* curl) {
@@ -58,6 +84,10 @@ bool deliver_head(Transfer& transfer) {
 
 std::size_t receive_body(char* data, std::size_t, std::size_t size, void* user) {
   Transfer& transfer = *static_cast<Transfer*>(user);
+  // A redirect's own body is nobody's business.
+  if (!transfer.head && !redirect_target(transfer.curl).empty()) {
+    return size;
+  }
   if (!deliver_head(transfer)) {
     return 0;
   }
@@ -71,11 +101,19 @@ std::size_t receive_body(char* data, std::size_t, std::size_t size, void* user) 
 }
 
 // libcurl calls it at least once a second, also while nothing arrives: the place to notice that
-// nobody waits for the transfer any more.
-int check_cancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// nobody waits for the transfer any more, or that the server has gone quiet.
+int watch_transfer(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   Transfer& transfer = *static_cast<Transfer*>(user);
   if (transfer.sink->cancelled && transfer.sink->cancelled()) {
     transfer.cancelled = true;
+    return 1;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (received != transfer.last_received) {
+    transfer.last_received = received;
+    transfer.quiet_since = now;
+  } else if (transfer.idle_limit && now - transfer.quiet_since >= *transfer.idle_limit) {
+    transfer.stalled = true;
     return 1;
   }
   return 0;
@@ -116,31 +154,37 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
     header_list.release();
     header_list.reset(appended);
   }
+  const Result<std::string> first_scheme_read = url_scheme(url);
+  const Result<std::string> first_origin_read = url_origin(url);
+  if (!first_scheme_read || !first_origin_read) {
+    return client_error(
+        "error sending request", url,
+        (first_scheme_read ? first_origin_read.error() : first_scheme_read.error()).message());
+  }
+  const std::string& first_scheme = *first_scheme_read;
+  const std::string& first_origin = *first_origin_read;
 
-  Transfer transfer{.curl = curl.get(), .sink = &sink};
+  // Without a timeout of the page's, a server that goes quiet must not hold the transfer (and one
+  // of the page's few) for ever.
+  Transfer transfer{
+      .curl = curl.get(),
+      .sink = &sink,
+      .idle_limit = options_.timeout ? std::nullopt : std::optional(kTransferIdleLimit)};
   char error_text[CURL_ERROR_SIZE] = {};
   CURL* handle = curl.get();
-  lib.easy_setopt(handle, CURLOPT_URL, url.c_str());
-  lib.easy_setopt(handle, CURLOPT_HTTPHEADER, header_list.get());
   lib.easy_setopt(handle, CURLOPT_USERAGENT, std::string(kUpdaterUserAgent).c_str());
   lib.easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   lib.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   lib.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  lib.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  lib.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  lib.easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed here, one request at a time, so that each target can be checked.
+  lib.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   // Larger reads than the default 16 KiB: packages are big and every chunk is an event.
   lib.easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L * 1024L);
   lib.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &receive_body);
   lib.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  if (sink.cancelled) {
-    lib.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &check_cancelled);
-    lib.easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    lib.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  }
-  if (options_.timeout) {
-    lib.easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout->count()));
-  }
+  lib.easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &watch_transfer);
+  lib.easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  lib.easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   if (options_.proxy) {
     lib.easy_setopt(handle, CURLOPT_PROXY, options_.proxy->c_str());
   }
@@ -160,30 +204,65 @@ Result<HttpResponseHead> HttpClient::get(const std::string& url, const HeaderSet
   lib.easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
 
-  const CURLcode code = lib.easy_perform(handle);
-  if (transfer.stopped_by_caller) {
-    return *transfer.head;
-  }
-  if (code != CURLE_OK) {
-    std::string effective_url = read_head(handle).url;
-    if (effective_url.empty()) {
-      effective_url = url;
+  using Clock = std::chrono::steady_clock;
+  const std::optional<Clock::time_point> deadline =
+      options_.timeout ? std::optional(Clock::now() + *options_.timeout) : std::nullopt;
+  std::string current = url;
+  for (int redirects = 0;; ++redirects) {
+    lib.easy_setopt(handle, CURLOPT_URL, current.c_str());
+    // The page's headers are for the server it named; another origin gets none of them.
+    const Result<std::string> origin = url_origin(current);
+    lib.easy_setopt(handle, CURLOPT_HTTPHEADER,
+                    origin && *origin == first_origin ? header_list.get() : nullptr);
+    if (deadline) {
+      // The timeout covers the whole request, redirects included; 0 would mean none at all.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+      lib.easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     }
-    std::string cause = lib.easy_strerror(code);
-    if (transfer.refused) {
-      cause = transfer.refused->message();
-    } else if (transfer.cancelled) {
-      cause = "the transfer was cancelled";
-    } else if (error_text[0] != '\0') {
-      cause += ": " + std::string(error_text);
+    transfer.last_received = -1;
+    transfer.quiet_since = Clock::now();
+    error_text[0] = '\0';
+    const CURLcode code = lib.easy_perform(handle);
+    if (transfer.stopped_by_caller) {
+      return *transfer.head;
     }
-    if (code == CURLE_TOO_MANY_REDIRECTS) {
-      return client_error("error following redirect", effective_url, std::move(cause));
+    if (code != CURLE_OK) {
+      std::string effective_url = read_head(handle).url;
+      if (effective_url.empty()) {
+        effective_url = current;
+      }
+      std::string cause = lib.easy_strerror(code);
+      if (transfer.refused) {
+        cause = transfer.refused->message();
+      } else if (transfer.cancelled) {
+        cause = "the transfer was cancelled";
+      } else if (transfer.stalled) {
+        cause = "no data arrived for " + std::to_string(kTransferIdleLimit.count()) + " seconds";
+      } else if (error_text[0] != '\0') {
+        cause += ": " + std::string(error_text);
+      }
+      if (transfer.head) {
+        return client_error("request or response body error", effective_url, std::move(cause));
+      }
+      return client_error("error sending request", effective_url, std::move(cause));
     }
-    if (transfer.head) {
-      return client_error("request or response body error", effective_url, std::move(cause));
+    std::string next = redirect_target(handle);
+    if (next.empty()) {
+      break;
     }
-    return client_error("error sending request", effective_url, std::move(cause));
+    if (redirects == kMaxRedirects) {
+      return client_error("error following redirect", current, "too many redirects");
+    }
+    const Result<std::string> next_scheme = url_scheme(next);
+    // https stays https; only a request that began on plain http may be sent to plain http.
+    if (!next_scheme || !(*next_scheme == "https" || *next_scheme == first_scheme)) {
+      return client_error("error following redirect", next,
+                          "a redirect from " + first_scheme + " to " +
+                              (next_scheme ? *next_scheme : std::string("an invalid URL")) +
+                              " is not followed");
+    }
+    current = std::move(next);
   }
   deliver_head(transfer);
   return *transfer.head;

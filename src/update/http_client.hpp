@@ -20,6 +20,11 @@ namespace parvane::update {
 inline constexpr std::string_view kUpdaterUserAgent = "tessory-shell-updater/1.0.0";
 static_assert(kUpdaterUserAgent.size() == 27);
 
+// Without a timeout of the caller's, a transfer that receives nothing for this long fails. Long
+// enough for a slow server or link to send its next bytes; short enough that a stalled server
+// frees the transfer soon.
+inline constexpr std::chrono::seconds kTransferIdleLimit{30};
+
 struct HttpClientOptions {
   std::optional<std::chrono::milliseconds> timeout;  // the whole request, connect to last byte
   std::optional<std::string> proxy;  // for every scheme; none: the system's proxy settings
@@ -51,10 +56,11 @@ class HttpClient {
   // Fails with "builder error" when the options cannot be applied.
   static Result<HttpClient> build(const HttpClientOptions& options);
 
-  // Sends GET with the headers and streams the answer into `sink`. Follows redirects. Errors
-  // read "error sending request for url (<url>)", "error following redirect ...", or "request
-  // or response body error ..." once the head has arrived (a sink's refusal and a cancellation
-  // among them).
+  // Sends GET with the headers and streams the answer into `sink`. Follows redirects (301, 302,
+  // 303, 307, 308), at most 10, to https only, or to http when `url` itself is http; the headers
+  // go only to `url`'s own origin. Errors read "error sending request for url (<url>)", "error
+  // following redirect ...", or "request or response body error ..." once the head has arrived
+  // (a sink's refusal, a cancellation and a stall among them).
   Result<HttpResponseHead> get(const std::string& url, const HeaderSet& headers,
                                const HttpBodySink& sink) const;
 

@@ -94,9 +94,14 @@ Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
   }
   launch.program = launch.installer.kind == InstallerKind::nsis ? launch.installer.path
                                                                 : windows_installer_program();
-  for (const std::string& argument :
-       installer_arguments(launch.installer, update.install_mode, update.process_arguments,
-                           update.installer_args)) {
+  PARVANE_TRY_ASSIGN(const fs::path running, os::executable_path());
+  PARVANE_TRY_ASSIGN(const std::vector<std::string> arguments,
+                     installer_arguments({.installer = launch.installer,
+                                          .program = launch.program,
+                                          .restarts = running,
+                                          .mode = update.install_mode},
+                                         update.process_arguments, update.installer_args));
+  for (const std::string& argument : arguments) {
     launch.parameters += (launch.parameters.empty() ? "" : " ") + argument;
   }
   return launch;
@@ -107,14 +112,23 @@ Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& 
   PARVANE_TRY_ASSIGN(temp_folder, user_temp_folder(update));
   InstallerLaunch launch;
   PARVANE_TRY_ASSIGN(launch, prepare_installer(update, package, temp_folder));
+  // A program that is missing fails now, while the windows are still up.
+  std::error_code missing;
+  if (launch.program.is_absolute() && !fs::is_regular_file(launch.program, missing)) {
+    return Error("The installer could not be started: " + os::path_to_text(launch.program) +
+                 " is not there.");
+  }
   // The file being started survives the release of every resource that comes next.
   package.hand_off();
   if (update.before_exit) {
     update.before_exit();
   }
-  // The windows are already hidden: a failure here cannot be shown, and the installer, not
-  // this copy, is in charge now.
-  (void)os::shell_execute(launch.program, launch.parameters);
+  // The installer, not this copy, is in charge once it runs. If it cannot be started, the
+  // process stays and the page hears why.
+  const Result<void> started = os::shell_execute(launch.program, launch.parameters);
+  if (!started) {
+    return Error("The installer could not be started: " + started.error().message());
+  }
   std::fflush(nullptr);
   std::_Exit(0);
 }

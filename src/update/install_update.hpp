@@ -31,10 +31,11 @@ Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
 // folder.
 Result<std::filesystem::path> user_temp_folder(const PendingUpdate& update);
 
-// Prepares the installer in the user's temporary folder, hands the package off, runs the update's
-// before-exit action, starts the installer and ends the process with exit code 0, whether or not
-// the installer could be started (its windows are gone by then). Returns only on a failure before
-// that.
+// Prepares the installer in the user's temporary folder and its command line (refused when an
+// argument cannot be carried), hands the package off, runs the update's before-exit action,
+// starts the installer and ends the process with exit code 0. Returns on a failure: before the
+// before-exit action for everything that can be known up front, after it only when the system
+// refuses to start the installer.
 Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package);
 
 }  // namespace parvane::update

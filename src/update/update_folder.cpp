@@ -37,19 +37,11 @@ Result<std::filesystem::path> create_update_folder(const std::filesystem::path& 
     }
     const std::filesystem::path folder =
         parent / (app_name + "-" + version + "-updater-" + suffix.value());
-    std::error_code error;
-    if (!std::filesystem::create_directory(folder, error)) {
-      if (error) {
-        return Error(os::os_error_text(error.value()));
-      }
-      continue;
+    // Owner-only as it is made: narrowing it afterwards would leave a moment with wider modes.
+    PARVANE_TRY_ASSIGN(const bool created, os::create_new_private_dir(folder));
+    if (created) {
+      return folder;
     }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
-    if (error) {
-      return Error(os::os_error_text(error.value()));
-    }
-    return folder;
   }
   return Error("Failed to create a new update folder in " + os::path_to_text(parent));
 }

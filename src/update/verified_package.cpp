@@ -59,12 +59,16 @@ PackageWriter::PackageWriter(OwnedUpdateFolder folder, std::string base_name, os
   }
 }
 
-Result<void> PackageWriter::write(std::string_view chunk) {
-  if (chunk.size() > kLargestPackageBytes - written_) {
+Result<void> PackageWriter::check_announced_size(std::uint64_t bytes) const {
+  if (bytes > kLargestPackageBytes - written_) {
     return Error("the update package is larger than the limit of " +
                  size_text(kLargestPackageBytes));
   }
-  PARVANE_TRY(check_free_space(folder_.path(), chunk.size(), "the update package"));
+  return check_free_space(folder_.path(), bytes, "the update package");
+}
+
+Result<void> PackageWriter::write(std::string_view chunk) {
+  PARVANE_TRY(check_announced_size(chunk.size()));
   PARVANE_TRY(file_.write_all(chunk));
   if (hashing_) {
     PARVANE_TRY(hashing_->push(chunk));

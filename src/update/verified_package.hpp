@@ -76,6 +76,9 @@ class PackageWriter {
   // Writes the next chunk. Fails, leaving the rest to the destructor, past the named package
   // limit or when the disk would be left with less than its margin free.
   Result<void> write(std::string_view chunk);
+  // The same refusals for a whole package of `bytes`, as the server announces it, before any of
+  // it is written.
+  Result<void> check_announced_size(std::uint64_t bytes) const;
   // Checks the signature over what was written and hands the file over; on a failure, the
   // folder is removed.
   static Result<VerifiedPackage> finish(PackageWriter writer);

@@ -173,10 +173,14 @@ Result<void> extract_entry(zip_t* archive, const Entry& entry, const zip_stat_t&
 Result<void> write_entry(zip_t* archive, const Entry& entry, const zip_stat_t& stat,
                          const std::filesystem::path& folder, std::uint64_t& budget) {
   const std::filesystem::path target = folder / entry.relative;
-  if (entry.is_folder) {
-    return os::create_dir_all(target);
+  // The system's refusal ("File name too long", say) says nothing of which entry it was.
+  const Result<void> made = os::create_dir_all(entry.is_folder ? target : target.parent_path());
+  if (!made) {
+    return Error("archive entry `" + entry.name + "` cannot be written: " + made.error().message());
   }
-  PARVANE_TRY(os::create_dir_all(target.parent_path()));
+  if (entry.is_folder) {
+    return {};
+  }
   return extract_entry(archive, entry, stat, folder, target, budget);
 }
 

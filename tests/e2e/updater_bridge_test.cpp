@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bridge/role_names.hpp"
 #include "bridge_host_fixture.hpp"
+#include "platform/windows_command_line.hpp"
 #include "support/fake_installer.hpp"
 #include "support/http_test_server.hpp"
 #include "support/minisign_keys.hpp"
@@ -134,9 +137,15 @@ TEST_F(UpdaterBridgeTest, InstallHandsTheVerifiedInstallerItsArgumentsAndEndsThe
   EXPECT_EQ(host->wait_for_exit(60s), 0)
       << server_.wait_for_post("/report/install-answered", 0s).value_or("") << output();
   ASSERT_TRUE(wait_until([&] { return fs::exists(record); }, 20s)) << output();
-  // The installer's own flags, then the shell's arguments after its program, to start it again.
-  EXPECT_EQ(read_text(record), "/P\n/R\n/UPDATE\n/ARGS\n" + (home_ / "assets").string() +
-                                   "\nmain=parvane://localhost/page.html\n");
+  // The installer's own flags, then the shell's arguments after its program, to start it again,
+  // carried in one argument.
+  const std::string recorded = read_text(record);
+  const std::string flags = "/P\n/R\n/UPDATE\n/ARGS\n";
+  ASSERT_TRUE(recorded.starts_with(flags) && recorded.ends_with("\n")) << recorded;
+  EXPECT_EQ(os::decode_command_line_argument(std::string_view(recorded).substr(
+                flags.size(), recorded.size() - flags.size() - 1)),
+            (std::vector<std::string>{(home_ / "assets").string(),
+                                      "main=parvane://localhost/page.html"}));
   EXPECT_FALSE(server_.wait_for_post("/report/install-answered", 1s));
 }
 

@@ -61,7 +61,8 @@ void HttpTestServer::start() {
     }
     response.status = answer.status;
     if (!answer.redirect_to.empty()) {
-      response.set_redirect(answer.redirect_to);
+      response.set_redirect(answer.redirect_to,
+                            answer.status >= 300 && answer.status < 400 ? answer.status : 302);
       return;
     }
     if (answer.without_length) {

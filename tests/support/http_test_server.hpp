@@ -25,7 +25,7 @@ struct TestResponse {
   std::string content_type = "application/json";
   // Sends the body chunked, so the response carries no Content-Length.
   bool without_length = false;
-  std::string redirect_to;  // set: answer 302 with this Location
+  std::string redirect_to;  // set: answer with this Location and `status` (if 3xx) or 302
   // The body is sent this many times over, one copy after another: a large body that the
   // server never holds whole.
   std::uint64_t repeat = 1;

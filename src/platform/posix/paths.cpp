@@ -76,6 +76,16 @@ Result<void> create_dir_all(const fs::path& path, Privacy privacy) {
   return {};
 }
 
+Result<bool> create_new_private_dir(const fs::path& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  return last_os_error();
+}
+
 Result<fs::path> executable_path() {
   std::error_code error;
   fs::path path = fs::read_symlink("/proc/self/exe", error);

@@ -4,6 +4,7 @@
 
 #include "platform/os.hpp"
 #include "platform/win32/wide.hpp"
+#include "platform/windows_command_line.hpp"
 
 namespace parvane::os {
 
@@ -19,6 +20,14 @@ Result<std::vector<std::string>> command_line() {
     arguments.push_back(win32::to_wtf8(words[index]));
   }
   ::LocalFree(words);
+  // Started again by an installer: the arguments this program had come back whole, in one.
+  if (arguments.size() == 2) {
+    if (std::optional<std::vector<std::string>> carried =
+            decode_command_line_argument(arguments[1])) {
+      carried->insert(carried->begin(), arguments[0]);
+      return std::move(*carried);
+    }
+  }
   return arguments;
 }
 

@@ -31,6 +31,17 @@ bool path_exists(const fs::path& path) {
   return true;
 }
 
+Result<bool> create_new_private_dir(const fs::path& path) {
+  if (::CreateDirectoryW(path.c_str(), nullptr)) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    return false;
+  }
+  return Error(os_error_text(static_cast<int>(error)));
+}
+
 // The per-user folders are private already, and a new folder inherits their access list.
 Result<void> create_dir_all(const fs::path& path, Privacy /*privacy*/) {
   const bool has_parent = path.has_parent_path() && path.parent_path() != path;

@@ -8,7 +8,7 @@
 namespace parvane::os {
 
 Result<void> shell_execute(const fs::path& program, const std::string& parameters) {
-  const std::wstring wide_parameters = win32::widen(parameters);
+  const std::wstring wide_parameters = win32::from_wtf8(parameters);
   const HINSTANCE result =
       ::ShellExecuteW(nullptr, L"open", program.c_str(), wide_parameters.c_str(), nullptr, SW_SHOW);
   // Values above 32 mean success; the others are the old error codes of WinExec.

@@ -47,5 +47,16 @@ TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(utf16_to_utf8_lossy(utf8_to_utf16("\xF0\x9F\xA6\x8B wing")), "\xF0\x9F\xA6\x8B wing");
 }
 
+TEST(Wtf8, KeepsUnpairedSurrogatesAndRefusesOtherBytes) {
+  const std::string text = "a\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80 \xED\xA0\x80 \xED\xBF\xBF";
+  const std::optional<std::u16string> units = wtf8_to_utf16(text);
+  ASSERT_TRUE(units);
+  EXPECT_EQ(*units, u"a\u00FC\u65E5\U0001F600 \xD800 \xDFFF");
+  EXPECT_EQ(utf16_to_wtf8(*units), text);
+  for (const std::string bad : {"\xFF", "\xC0\x80", "\xE6\x97", "\xF4\x90\x80\x80"}) {
+    EXPECT_FALSE(wtf8_to_utf16(bad)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace parvane::text

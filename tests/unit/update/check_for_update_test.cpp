@@ -252,6 +252,69 @@ TEST_F(CheckForUpdate, FollowsRedirects) {
   EXPECT_EQ(error_of({first.url("/old.json")}), "(update)");
 }
 
+TEST_F(CheckForUpdate, RedirectsGoToHttpsOnlyUnlessTheEndpointItselfWasHttp) {
+  HttpTestServer plain;
+  plain.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64")});
+  second.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64")});
+  for (const int status : {301, 302, 303, 307, 308}) {
+    first.answer("/to-http", {.status = status, .redirect_to = plain.url("/latest.json")});
+    EXPECT_EQ(error_of({first.url("/to-http")}),
+              "error following redirect for url (" + plain.url("/latest.json") + ")")
+        << status;
+    first.answer("/to-https", {.status = status, .redirect_to = second.url("/latest.json")});
+    EXPECT_EQ(error_of({first.url("/to-https")}), "(update)") << status;
+    // Allowed to use http at all, an http endpoint may move on http.
+    plain.answer("/moved", {.status = status, .redirect_to = plain.url("/latest.json")});
+    UpdaterSettings settings = settings_for({plain.url("/moved")});
+    settings.dangerous_insecure_transport_protocol = true;
+    const auto moved = check_for_update(settings, context, {});
+    ASSERT_TRUE(moved.ok()) << status << ": " << moved.error().message();
+    EXPECT_TRUE(moved->has_value());
+  }
+  const auto refused = check({first.url("/to-http")});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().causes().at(0), "a redirect from https to http is not followed");
+  // The plain server saw only the http endpoint's own requests, two for each status.
+  EXPECT_EQ(plain.requests().size(), 10u);
+}
+
+TEST_F(CheckForUpdate, APlainHttpPackageIsRefusedUnlessInsecureTransportIsAllowed) {
+  first.answer("/latest.json",
+               {.body = static_feed("1.2.0", "windows-x86_64", "http://127.0.0.1:1/p.exe")});
+  EXPECT_EQ(error_of({first.url("/latest.json")}),
+            "The update package URL must use a secure protocol like `https`.");
+  UpdaterSettings settings = settings_for({first.url("/latest.json")});
+  settings.dangerous_insecure_transport_protocol = true;
+  const auto allowed = check_for_update(settings, context, {});
+  ASSERT_TRUE(allowed.ok()) << allowed.error().message();
+  EXPECT_EQ((*allowed)->download_url, "http://127.0.0.1:1/p.exe");
+}
+
+TEST_F(CheckForUpdate, ThePagesHeadersGoToItsOwnServerOnlyAfterARedirect) {
+  second.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64")});
+  const CheckOptions options{.headers = {{"X-Api-Key", "secret"}}};
+  struct Case {
+    std::string redirect_to;
+    bool same_origin;
+  };
+  const Case cases[] = {
+      {second.url("/latest.json"), false},               // another port
+      {second.url("/latest.json", "localhost"), false},  // another host name
+      {first.url("/latest.json"), true},
+  };
+  first.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64")});
+  for (const Case& c : cases) {
+    first.answer("/old.json", {.status = 307, .redirect_to = c.redirect_to});
+    HttpTestServer& target = c.same_origin ? first : second;
+    const std::size_t seen_before = target.requests().size();
+    EXPECT_EQ(error_of({first.url("/old.json")}, options), "(update)") << c.redirect_to;
+    ASSERT_EQ(target.requests().size(), seen_before + (c.same_origin ? 2 : 1));
+    EXPECT_EQ(target.requests().back().header("X-Api-Key").size(), c.same_origin ? 1u : 0u)
+        << c.redirect_to;
+  }
+  EXPECT_EQ(first.requests().front().header("X-Api-Key"), std::vector<std::string>{"secret"});
+}
+
 TEST_F(CheckForUpdate, GoesThroughTheProxyGivenForEveryScheme) {
   HttpTestServer proxy;
   proxy.answer_everything({.body = static_feed("1.2.0", "windows-x86_64")});
@@ -275,6 +338,21 @@ TEST_F(CheckForUpdate, TheTimeoutLimitsTheWholeRequest) {
   EXPECT_EQ(error_of({url}, {.timeout = std::chrono::milliseconds(200)}),
             "error sending request for url (" + url + ")");
   ::close(listener);
+}
+
+TEST_F(CheckForUpdate, WithoutATimeoutAServerThatGoesQuietEndsTheCheckAfterTheIdleLimit) {
+  // Headers, then never a byte of the body.
+  first.answer("/latest.json", {.body = static_feed("1.2.0", "windows-x86_64"),
+                                .byte_interval = std::chrono::minutes(10)});
+  const auto asked = std::chrono::steady_clock::now();
+  const auto result = check({first.url("/latest.json")});
+  const auto took = std::chrono::steady_clock::now() - asked;
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message(),
+            "error sending request for url (" + first.url("/latest.json") + ")");
+  EXPECT_EQ(result.error().causes().at(0), "no data arrived for 30 seconds");
+  EXPECT_GE(took, kTransferIdleLimit);
+  EXPECT_LT(took, kTransferIdleLimit + std::chrono::seconds(30));
 }
 
 class CheckTls : public CheckForUpdate {};

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "support/minisign_keys.hpp"
+#include "support/temp_dir.hpp"
+#include "update/http_client.hpp"
 #include "update_test_fixture.hpp"
 
 namespace parvane::update {
@@ -166,6 +170,69 @@ TEST_F(DownloadUpdate, AFailedOrCancelledTransferLeavesNoFile) {
   update.download_url = server.url("/gone");
   EXPECT_FALSE(download(update).ok());
   EXPECT_EQ(left_behind(), std::vector<fs::path>{});
+}
+
+TEST_F(DownloadUpdate, ALengthPastThePackageLimitIsRefusedBeforeAnythingIsWritten) {
+  PendingUpdate update = update_for("unused");
+  // 5 GiB announced; the server would send them a mebibyte at a time.
+  server.answer("/package", {.body = std::string(1 << 20, 'x'),
+                             .content_type = "application/octet-stream",
+                             .repeat = 5 * 1024});
+  const Result<VerifiedPackage> downloaded = download(update);
+  ASSERT_FALSE(downloaded.ok());
+  EXPECT_EQ(downloaded.error().message(),
+            "request or response body error for url (" + server.url("/package") + ")");
+  EXPECT_EQ(downloaded.error().causes().at(0),
+            "the update package is larger than the limit of 4 GiB");
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(left_behind().empty());
+}
+
+TEST_F(DownloadUpdate, RedirectsToPlainHttpAreNotFollowed) {
+  HttpTestServer plain;
+  const std::string package = "MZ a small installer";
+  PendingUpdate update = update_for(package);
+  plain.answer("/package", {.body = package, .content_type = "application/octet-stream"});
+  for (const int status : {301, 302, 303, 307, 308}) {
+    server.answer("/moved", {.status = status, .redirect_to = plain.url("/package")});
+    update.download_url = server.url("/moved");
+    const Result<VerifiedPackage> downloaded = download(update);
+    ASSERT_FALSE(downloaded.ok()) << status;
+    EXPECT_EQ(downloaded.error().message(),
+              "error following redirect for url (" + plain.url("/package") + ")");
+  }
+  EXPECT_TRUE(plain.requests().empty());
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(left_behind().empty());
+}
+
+TEST_F(DownloadUpdate, WithoutATimeoutAStalledServerFailsAndATrickleIsNotCut) {
+  // 40 bytes, one a second: slow, but alive all along.
+  const std::string slow(40, 's');
+  PendingUpdate trickling = update_for(slow);
+  server.answer("/package", {.body = slow,
+                             .content_type = "application/octet-stream",
+                             .byte_interval = std::chrono::seconds(1)});
+  PendingUpdate stalled = trickling;
+  stalled.download_url = server.url("/stalled");
+  server.answer("/stalled", {.body = slow,
+                             .content_type = "application/octet-stream",
+                             .byte_interval = std::chrono::minutes(10)});
+  const auto started = std::chrono::steady_clock::now();
+  auto stalled_download = std::async(std::launch::async, [&] {
+    Result<VerifiedPackage> result =
+        download_update(stalled, {}, [](const DownloadProgressEvent&) {});
+    return std::pair(std::move(result), std::chrono::steady_clock::now() - started);
+  });
+  const Result<VerifiedPackage> trickled = download(trickling);
+  ASSERT_TRUE(trickled.ok()) << trickled.error().message();
+  EXPECT_EQ(testing::read_text(trickled->path()), slow);
+
+  const auto [failed, took] = stalled_download.get();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().causes().at(0), "no data arrived for 30 seconds");
+  EXPECT_GE(took, kTransferIdleLimit);
+  EXPECT_LT(took, kTransferIdleLimit + std::chrono::seconds(30));
 }
 
 TEST_F(DownloadUpdate, HeadersOfTheDownloadReplaceTheUpdatesOwn) {

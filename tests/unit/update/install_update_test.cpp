@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
+#include "platform/windows_command_line.hpp"
 #include "stored_package.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_installer.hpp"
@@ -159,14 +162,20 @@ TEST_F(InstallHandOff, StartsTheInstallerWithTheArgumentsAndEndsWithCodeZero) {
   EXPECT_EXIT((void)install_update(pending, package), ::testing::ExitedWithCode(0), "");
 
   ASSERT_TRUE(testing::wait_until([&] { return fs::exists(record()); }, std::chrono::seconds(20)));
-  EXPECT_EQ(testing::read_text(record()),
-            "/P\n/R\n/UPDATE\n/ARGS\n/home/a b/file.txt\n-a=b c\nsay \"hi\"\n/D=1\n");
+  const std::string recorded = testing::read_text(record());
+  const std::string switches = "/P\n/R\n/UPDATE\n/D=1\n/ARGS\n";
+  ASSERT_TRUE(recorded.starts_with(switches)) << recorded;
+  ASSERT_TRUE(recorded.ends_with("\n")) << recorded;
+  const std::string token = recorded.substr(switches.size(), recorded.size() - switches.size() - 1);
+  EXPECT_EQ(os::decode_command_line_argument(token),
+            std::vector<std::string>(pending.process_arguments.begin() + 1,
+                                     pending.process_arguments.end()));
   EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
   // The package's folder and the one the archive was extracted into.
   EXPECT_EQ(update_folders().size(), 2u);
 }
 
-TEST_F(InstallHandOff, AnInstallerThatCannotStartStillEndsTheProcessWithCodeZero) {
+TEST_F(InstallHandOff, AnInstallerThatCannotStartIsAnErrorAndTheProcessStays) {
   testing::ScopedEnv env;
   env.set("TMPDIR", temp.path().string());
   PendingUpdate pending = update();
@@ -181,9 +190,35 @@ TEST_F(InstallHandOff, AnInstallerThatCannotStartStillEndsTheProcessWithCodeZero
     package.reset();
     testing::write_text(before_exit_marker, "yes");
   };
-  EXPECT_EXIT((void)install_update(pending, *package), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        const Result<void> installed = install_update(pending, *package);
+        std::fprintf(stderr, "%s\n", installed ? "started" : installed.error().message().c_str());
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "^The installer could not be started: ");
   EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
   EXPECT_EQ(testing::read_text(installer), "MZ but not a program this system runs");
+}
+
+TEST_F(InstallHandOff, ArgumentsTheInstallerCannotCarryAreRefusedBeforeAnythingHappens) {
+  testing::ScopedEnv env;
+  env.set("TMPDIR", temp.path().string());
+  PendingUpdate pending = update();
+  pending.process_arguments.push_back(std::string(1'500, 'a'));
+  bool before_exit_ran = false;
+  pending.before_exit = [&] { before_exit_ran = true; };
+  const VerifiedPackage package =
+      verified(testing::make_zip({{.name = "setup.exe", .content = recording_installer()}}));
+
+  const Result<void> installed = install_update(pending, package);
+
+  ASSERT_FALSE(installed.ok());
+  EXPECT_TRUE(installed.error().message().starts_with(
+      "The update cannot be installed: the restarted program's command line would be "))
+      << installed.error().message();
+  EXPECT_FALSE(before_exit_ran);
+  EXPECT_FALSE(fs::exists(record()));
 }
 
 }  // namespace

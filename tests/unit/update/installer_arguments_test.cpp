@@ -2,42 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows_command_line.hpp"
+
 namespace parvane::update {
 namespace {
 
-TEST(QuoteNsisArgument, QuotesAndEscapesForTheCRuntime) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},
-      {"", R"("")"},
-      {"with space", R"("with space")"},
-      {"tab\there", "\"tab\there\""},
-      {"/flag", R"("/flag")"},
-      {R"(C:\Users\A B\file.txt)", R"("C:\Users\A B\file.txt")"},
-      {R"(say "hi")", R"("say \"hi\"")"},
-      {R"(back\"quote)", R"(back\\\"quote)"},
-      {R"(trailing\)", R"(trailing\)"},
-      {R"(C:\a b\)", R"("C:\a b\\")"},
-      {R"(-a=b c)", R"("-a=b c")"},
-  };
-  for (const auto& [argument, quoted] : cases) {
-    EXPECT_EQ(quote_nsis_argument(argument), quoted) << argument;
-  }
+// Arguments a user or the system can hand the shell, each meant to break one reading.
+const std::vector<std::string> kOddArguments = {
+    R"(x" /S "y)",
+    R"(x" /NCRC "y)",
+    R"(x" /D=C:\evil)",
+    R"(x" /S /D=C:\evil)",
+    "/S",
+    R"(/D=C:\x)",
+    R"(C:\my dir\)",
+    "after the folder",
+    R"(a\\"b)",
+    R"(a\\\")",
+    "tab\there",
+    "new\nline",
+    "",
+    "-a=b c",
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+    "lone \xED\xA0\x80 surrogate",
+    "%41 %u0041 [ProductName] $INSTDIR",
+    "/ARGS",
+};
+
+InstallerCall nsis_call(InstallMode mode = InstallMode::passive) {
+  return {.installer = {.kind = InstallerKind::nsis, .path = "C:/t/setup.exe"},
+          .program = "C:/t/setup.exe",
+          .restarts = "C:/Users/a/AppData/Local/Parvane/tessory-shell.exe",
+          .mode = mode};
 }
 
-TEST(QuoteMsiPropertyValue, DoublesQuotesAndWrapsValuesWithSpaces) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},
-      {"", R"("""")"},
-      {"with space", R"(""with space"")"},
-      {R"(-a=b c)", R"(-a=""b c"")"},
-      {R"(-a=b=c d)", R"(-a=""b=c d"")"},
-      {R"(-flag c)", R"(""-flag c"")"},
-      {R"(say"hi)", R"(""say""""hi"")"},
-      {R"(-k="v")", R"(-k=""""""v"""""")"},
-  };
-  for (const auto& [argument, quoted] : cases) {
-    EXPECT_EQ(quote_msi_property_value(argument), quoted) << argument;
-  }
+InstallerCall msi_call(InstallMode mode = InstallMode::passive) {
+  return {.installer = {.kind = InstallerKind::msi, .path = "C:/Users/A B/t/p.msi"},
+          .program = "C:/Windows/System32/msiexec.exe",
+          .restarts = "C:/Users/a/AppData/Local/Parvane/tessory-shell.exe",
+          .mode = mode};
+}
+
+std::vector<std::string> with_program(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"C:/Parvane/tessory-shell.exe"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
 }
 
 std::string joined(const std::vector<std::string>& arguments) {
@@ -49,40 +59,101 @@ std::string joined(const std::vector<std::string>& arguments) {
 }
 
 TEST(InstallerArguments, AShellStartedWithoutArgumentsInPassiveMode) {
-  EXPECT_EQ(joined(installer_arguments({.kind = InstallerKind::nsis, .path = "C:/t/setup.exe"},
-                                       InstallMode::passive, {"shell.exe"}, {})),
+  EXPECT_EQ(joined(installer_arguments(nsis_call(), with_program({}), {}).value()),
             "/P /R /UPDATE /ARGS");
-  EXPECT_EQ(joined(installer_arguments({.kind = InstallerKind::msi, .path = "C:/t/p.msi"},
-                                       InstallMode::passive, {"shell.exe"}, {})),
-            R"(/i C:/t/p.msi /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
+  EXPECT_EQ(
+      joined(installer_arguments(msi_call(), with_program({}), {}).value()),
+      R"(/i "C:/Users/A B/t/p.msi" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
 }
 
-TEST(InstallerArguments, EveryModeForBothKindsPassesTheProcessArgumentsOn) {
-  const std::vector<std::string> process = {"shell.exe", R"(C:\Users\A B\f.txt)", "-a=b c", "x"};
-  const std::vector<std::string> extra = {"/D=1"};
-  const InstallerFile exe{.kind = InstallerKind::nsis, .path = "C:/t/setup.exe"};
-  const InstallerFile msi{.kind = InstallerKind::msi, .path = "C:/Users/A B/t/p.msi"};
+TEST(InstallerArguments, BothInstallersCarryEveryArgumentInOneThatNoParserSplits) {
+  const std::vector<std::string> nsis =
+      installer_arguments(nsis_call(), with_program(kOddArguments), {}).value();
+  const std::vector<std::string> msi =
+      installer_arguments(msi_call(), with_program(kOddArguments), {}).value();
+  ASSERT_EQ(nsis.size(), 5u);
+  EXPECT_EQ(joined({nsis.begin(), nsis.end() - 1}), "/P /R /UPDATE /ARGS");
+  ASSERT_EQ(msi.size(), 6u);
+  EXPECT_EQ(msi[4], "AUTOLAUNCHAPP=True");
+  ASSERT_TRUE(msi[5].starts_with("LAUNCHAPPARGS=")) << msi[5];
+  for (const std::string& carried : {nsis.back(), msi[5].substr(14)}) {
+    // Without spaces, quotes or slashes the NSIS stub sees one word that is not a switch and
+    // msiexec one value it keeps whole; without brackets or braces Windows Installer formats
+    // nothing in it.
+    EXPECT_EQ(carried.find_first_of(" \t\"/[]{}"), std::string::npos) << carried;
+    for (const char c : carried) {
+      EXPECT_TRUE(c > 0x20 && c < 0x7F) << carried;
+    }
+    EXPECT_EQ(os::decode_command_line_argument(carried), kOddArguments);
+  }
+}
+
+TEST(InstallerArguments, ConfiguredArgumentsGoToTheInstallerBeforeTheProgramsOwn) {
+  const std::vector<std::string> extra = {"/NCRC", "TARGETDIR=x"};
+  EXPECT_EQ(
+      joined(
+          installer_arguments(nsis_call(InstallMode::quiet), with_program({"a"}), extra).value()),
+      "/S /R /UPDATE /NCRC TARGETDIR=x /ARGS --tessory-shell-arguments=a");
+  EXPECT_EQ(
+      joined(
+          installer_arguments(nsis_call(InstallMode::basic_ui), with_program({}), extra).value()),
+      "/UPDATE /NCRC TARGETDIR=x /ARGS");
+  EXPECT_EQ(
+      joined(installer_arguments(msi_call(InstallMode::quiet), with_program({"a"}), extra).value()),
+      R"(/i "C:/Users/A B/t/p.msi" /quiet /promptrestart /NCRC TARGETDIR=x )"
+      R"(AUTOLAUNCHAPP=True LAUNCHAPPARGS=--tessory-shell-arguments=a)");
+  EXPECT_EQ(
+      joined(installer_arguments(msi_call(InstallMode::basic_ui), with_program({}), {}).value()),
+      R"(/i "C:/Users/A B/t/p.msi" /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")");
+}
+
+TEST(InstallerArguments, RefusesWhatAFormCannotCarry) {
   struct Case {
-    const InstallerFile* installer;
-    InstallMode mode;
-    const char* expected;
+    InstallerCall call;
+    std::vector<std::string> arguments;
+    const char* refusal;  // empty: carried
   };
+  const std::string nul_inside("a\0b", 3);
+  InstallerCall deep_installer = nsis_call();
+  deep_installer.program = deep_installer.installer.path = "C:/" + std::string(900, 'p') + "/s.exe";
   const Case cases[] = {
-      {&exe, InstallMode::basic_ui, R"(/UPDATE /ARGS "C:\Users\A B\f.txt" "-a=b c" x /D=1)"},
-      {&exe, InstallMode::quiet, R"(/S /R /UPDATE /ARGS "C:\Users\A B\f.txt" "-a=b c" x /D=1)"},
-      {&exe, InstallMode::passive, R"(/P /R /UPDATE /ARGS "C:\Users\A B\f.txt" "-a=b c" x /D=1)"},
-      {&msi, InstallMode::basic_ui,
-       R"(/i "C:/Users/A B/t/p.msi" /qb+ /promptrestart /D=1 AUTOLAUNCHAPP=True )"
-       R"(LAUNCHAPPARGS="""C:\Users\A B\f.txt"" -a=""b c"" x")"},
-      {&msi, InstallMode::quiet,
-       R"(/i "C:/Users/A B/t/p.msi" /quiet /promptrestart /D=1 AUTOLAUNCHAPP=True )"
-       R"(LAUNCHAPPARGS="""C:\Users\A B\f.txt"" -a=""b c"" x")"},
-      {&msi, InstallMode::passive,
-       R"(/i "C:/Users/A B/t/p.msi" /passive /promptrestart /D=1 AUTOLAUNCHAPP=True )"
-       R"(LAUNCHAPPARGS="""C:\Users\A B\f.txt"" -a=""b c"" x")"},
+      {nsis_call(),
+       {std::string(1'500, 'a')},
+       "The update cannot be installed: the restarted program's command line would be 1579 "
+       "characters long, more than the 1023 it can be."},
+      // Each quote takes three characters.
+      {nsis_call(),
+       {std::string(320, '"')},
+       "The update cannot be installed: the restarted program's command line would be 1359 "
+       "characters long, more than the 1023 it can be."},
+      // The restarted program's line fits, the installer's own does not.
+      {deep_installer,
+       {std::string(100, 'a')},
+       "The update cannot be installed: the installer's command line would be 1058 characters "
+       "long, more than the 1023 it can be."},
+      {nsis_call(), {std::string(900, 'a')}, ""},
+      {msi_call(), {std::string(1'500, 'a')}, ""},
+      {msi_call(),
+       {std::string(32'700, 'a')},
+       "The update cannot be installed: the restarted program's command line would be 32779 "
+       "characters long, more than the 32766 it can be."},
+      {nsis_call(),
+       {"fine", nul_inside},
+       "The update cannot be installed: program argument 2 is not text the installer can pass "
+       "on."},
+      {msi_call(),
+       {"\xFF"},
+       "The update cannot be installed: program argument 1 is not text the installer can pass "
+       "on."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(joined(installer_arguments(*c.installer, c.mode, process, extra)), c.expected);
+    const auto result = installer_arguments(c.call, with_program(c.arguments), {});
+    if (std::string(c.refusal).empty()) {
+      EXPECT_TRUE(result.ok()) << result.error().message();
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().message(), c.refusal);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "support/child_process.hpp"
 #include "support/minisign_keys.hpp"
 #include "unit/bridge/bridge_fixture.hpp"
+#include "update/http_client.hpp"
 #include "update/verified_package.hpp"
 #include "update_test_fixture.hpp"
 
@@ -171,8 +172,9 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
   testing::MinisignKeys keys{dir / "keys"};
   std::string signature;
   Json served_feed;
-  testing::HttpTestServer feed{loopback_certificate()};  // HTTPS, trusted through the test CA
-  testing::HttpTestServer files;                         // plain HTTP
+  // HTTPS, trusted through the test CA.
+  testing::HttpTestServer feed{loopback_certificate()};
+  testing::HttpTestServer files{loopback_certificate()};
   BridgeFixture page;
   int before_exit_runs = 0;
   std::unique_ptr<UpdaterCommands> commands;
@@ -390,6 +392,37 @@ TEST_F(UpdaterCommandsTest, StalledDownloadsHoldUpNoOtherCommandAndTransfersAreB
   commands.reset();
   EXPECT_TRUE(first.wait(milliseconds(0)));
   EXPECT_EQ(files_left(), 0u);
+}
+
+TEST_F(UpdaterCommandsTest, StalledDownloadsFailAfterTheIdleLimitAndFreeThePagesTransfers) {
+  const ResourceId rid = check_rid();
+  // Headers, then never a byte of the body.
+  files.answer("/package", {.body = kPackage,
+                            .content_type = "application/octet-stream",
+                            .byte_interval = std::chrono::minutes(10)});
+  const Json download = {{"rid", rid}, {"onEvent", "__CHANNEL__:5"}};
+  std::vector<AwaitedAnswer> stalled;
+  for (int i = 0; i < 4; ++i) {
+    stalled.push_back(start("download", download));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return files.requests().size() == 4; }, kLiveness));
+  const std::optional<Answer> refused = start("check", Json::object()).wait(kLiveness);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->value,
+            "Too many updater transfers are running for this page: at most 4 checks and "
+            "downloads at once");
+
+  for (const AwaitedAnswer& answer : stalled) {
+    const std::optional<Answer> failed = answer.wait(kTransferIdleLimit + kLiveness * 3);
+    ASSERT_TRUE(failed) << "a stalled download held its transfer past the idle limit";
+    EXPECT_EQ(failed->value, "error sending request for url (" + files.url("/package") + ")");
+  }
+  EXPECT_EQ(files_left(), 0u);
+  // The page's transfers are free again.
+  serve_package(kPackage);
+  const std::optional<Answer> next = start("download", download).wait(kLiveness);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, "ok") << next->value;
 }
 
 TEST_F(UpdaterCommandsTest, AnEndedWebViewStopsItsTransfersAndRemovesItsFiles) {

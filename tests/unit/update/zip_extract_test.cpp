@@ -98,6 +98,24 @@ TEST(ExtractZip, RefusesEntriesWhoseOutputDoesNotMatchWhatTheyDeclare) {
   }
 }
 
+TEST(ExtractZip, AFolderTheSystemCannotMakeIsRefusedByItsEntryName) {
+  testing::TempDir dir;
+  // 2,100 nested folders: far past what a path may hold.
+  std::string deep;
+  for (int level = 0; level < 2'100; ++level) {
+    deep += "d/";
+  }
+  const std::string name = deep + "setup.exe";
+  const Result<void> extracted = extract_zip(
+      testing::make_zip({{.name = "first.txt", .content = "x"}, {.name = name, .content = "MZ"}}),
+      dir.path());
+  ASSERT_FALSE(extracted.ok());
+  EXPECT_TRUE(
+      extracted.error().message().starts_with("archive entry `" + name + "` cannot be written: "))
+      << extracted.error().message().substr(0, 200);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 TEST(ExtractZip, ADamagedArchiveGivesTheReadersMessage) {
   testing::TempDir dir;
   std::string archive = testing::make_zip({{.name = "setup.exe", .content = "MZ"}});
