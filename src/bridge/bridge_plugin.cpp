@@ -110,6 +110,7 @@ class BridgePlugin final : public platform::Plugin {
                                .freeze_prototype = freeze_prototype},
                               window_label, webview_label);
     };
+    content.on_refusal = [&bridge](std::string line) { bridge.log_refusal(std::move(line)); };
     content.on_webview_destroyed = [&bridge](std::string_view label) {
       bridge.webview_destroyed(label);
     };

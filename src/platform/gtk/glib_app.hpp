@@ -44,6 +44,7 @@ class AppWindow final : public Window, private WindowHost {
   void changed(const WindowEvent& event) noexcept override;
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
   void script_message(ScriptMessage message) noexcept override;
+  void refused(std::string line) noexcept override;
   PageSender sender() const;
 
   GlibApp& app_;

@@ -1,7 +1,6 @@
 #include "platform/gtk/webview/navigation_guard.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "platform/gtk/glib_ref.hpp"
@@ -25,9 +24,11 @@ std::string scheme_of(const char* uri) {
 }  // namespace
 
 NavigationGuard::NavigationGuard(WebKitWebView* web_view,
-                                 std::vector<std::string> protected_schemes)
+                                 std::vector<std::string> protected_schemes,
+                                 std::function<void(std::string line)> report_refusal)
     : web_view_(GObjectRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref(web_view)))),
-      protected_schemes_(std::move(protected_schemes)) {
+      protected_schemes_(std::move(protected_schemes)),
+      report_refusal_(std::move(report_refusal)) {
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
   committed_scheme_ = scheme_of(webkit_web_view_get_uri(web_view));
@@ -67,8 +68,9 @@ gboolean NavigationGuard::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     return FALSE;
   }
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  std::fprintf(stderr, "refused a page's navigation into the shell's own address %.200s\n",
-               uri != nullptr ? uri : "");
+  static_cast<NavigationGuard*>(self)->report_refusal_(
+      "refused a page's navigation into the shell's own address " +
+      std::string(uri != nullptr ? uri : "").substr(0, 200));
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

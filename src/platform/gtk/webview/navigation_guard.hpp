@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ namespace parvane::platform::gtk {
 // server's answer is not the shell's choice). Also counts the documents the web view commits.
 class NavigationGuard {
  public:
-  NavigationGuard(WebKitWebView* web_view, std::vector<std::string> protected_schemes);
+  // Each refusal is told to `report_refusal` as a line for the error output.
+  NavigationGuard(WebKitWebView* web_view, std::vector<std::string> protected_schemes,
+                  std::function<void(std::string line)> report_refusal);
   ~NavigationGuard();
   NavigationGuard(const NavigationGuard&) = delete;
   NavigationGuard& operator=(const NavigationGuard&) = delete;
@@ -36,6 +39,7 @@ class NavigationGuard {
   // Held, so that the signals can be disconnected after GTK has destroyed the widget.
   GObjectRef<WebKitWebView> web_view_;
   std::vector<std::string> protected_schemes_;
+  std::function<void(std::string line)> report_refusal_;
   bool shell_navigation_pending_ = false;
   std::string committed_scheme_;
   std::uint64_t document_ = 0;

@@ -1,7 +1,9 @@
 #include "platform/gtk/webview/shell_window.hpp"
 
 #include <cstring>
+#include <memory>
 
+#include "platform/gtk/webview/download_consent.hpp"
 #include "platform/gtk/webview/drop_target.hpp"
 #include "platform/gtk/webview/message_channel.hpp"
 #include "platform/gtk/webview/scale_watch.hpp"
@@ -37,7 +39,8 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
                          std::vector<std::string> shell_schemes)
     : host_(host),
       content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
-      navigation_(web_view.web_view.get(), std::move(shell_schemes)) {
+      navigation_(web_view.web_view.get(), std::move(shell_schemes),
+                  [&host](std::string line) { host.refused(std::move(line)); }) {
   web_view_ = web_view.web_view.get();
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
@@ -84,6 +87,7 @@ ShellWindow* ShellWindow::of(WebKitWebView* web_view) {
 
 void ShellWindow::request_close() {
   if (window_ != nullptr) {
+    end_save_dialogs(web_view_);
     gtk_window_close(GTK_WINDOW(window_));
   }
 }
@@ -230,8 +234,9 @@ gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message
   if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(aysb)"))) {
     return TRUE;
   }
-  const auto text =
-      GRef<GVariant, g_variant_unref>::adopt(g_variant_get_child_value(parameters, 0));
+  // The text stays in the engine's message, which can be tens of megabytes: it is read, and
+  // mostly refused, where it lies.
+  const std::shared_ptr<GVariant> text(g_variant_get_child_value(parameters, 0), g_variant_unref);
   const char* document_url = nullptr;
   gboolean top_frame = FALSE;
   g_variant_get_child(parameters, 1, "&s", &document_url);
@@ -239,7 +244,7 @@ gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message
   gsize size = 0;
   const void* bytes = g_variant_get_fixed_array(text.get(), &size, 1);
   auto& window = *static_cast<ShellWindow*>(self);
-  window.host_.script_message({.text = std::string(static_cast<const char*>(bytes), size),
+  window.host_.script_message({.text = SharedText(text, {static_cast<const char*>(bytes), size}),
                                .document_url = document_url,
                                .top_frame = top_frame != FALSE});
   return TRUE;
