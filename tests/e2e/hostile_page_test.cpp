@@ -116,6 +116,7 @@ TEST_P(SignalWithASaveDialogUp, EndsTheShellAsAClose) {
   ASSERT_TRUE(wait_until(
       [&] { return find_windows("Save download").size() == static_cast<std::size_t>(c.downloads); },
       60s))
+      << find_windows("Save download").size() << " dialogs\n"
       << shell_output();
 
   ::kill(shell->pid(), c.signal);
