@@ -153,8 +153,8 @@ void Bridge::handle_bridge_message(BridgeMessage message) {
   if (!message.sender.top_frame) {
     // A sub-frame is another document than the one the shell's scripts run in, and may be of
     // another origin: it gets no answer at all.
-    log_refusal("dropped a bridge message from a sub-frame in window " +
-                json_text(Json(message.sender.window_label)));
+    log_refusal("sub-frame", "dropped a bridge message from a sub-frame in window " +
+                                 json_text(Json(message.sender.window_label)));
     return;
   }
   CallReading reading = read_bridge_message_head(message.text, settings_.invoke_key);
@@ -209,8 +209,8 @@ void Bridge::on_webview_destroyed(std::function<void(std::string_view)> cleanup)
   webview_cleanups_.push_back(std::move(cleanup));
 }
 
-void Bridge::log_refusal(std::string line) {
-  refusal_log_.write(settings_.error_output, std::move(line));
+void Bridge::log_refusal(std::string_view kind, std::string line) {
+  refusal_log_.write(settings_.error_output, kind, std::move(line));
 }
 
 void Bridge::log_wrong_key(std::string_view transport, std::string_view command) {
@@ -220,7 +220,7 @@ void Bridge::log_wrong_key(std::string_view transport, std::string_view command)
   if (!command.empty()) {
     line += ", for command " + json_text(Json(excerpt(command, kMaxQuotedInput)));
   }
-  log_refusal(std::move(line));
+  log_refusal("wrong key", std::move(line));
 }
 
 Result<Bridge::JudgedCall> Bridge::judge(const ParsedCall& head, const PageSender& sender) {
@@ -233,10 +233,10 @@ Result<Bridge::JudgedCall> Bridge::judge(const ParsedCall& head, const PageSende
   Result<appdef::AuthorizedCall> authorized = appdef::authorize_invocation(
       settings_.permissions, head.command, origin, names::kChannelFetchCommand);
   if (!authorized) {
-    log_refusal("refused bridge command " +
-                json_text(Json(excerpt(head.command, kMaxQuotedInput))) + " from " +
-                (origin.kind == appdef::OriginKind::local ? "local" : "remote") +
-                " content in window " + json_text(Json(sender.window_label)));
+    log_refusal("command", "refused bridge command " +
+                               json_text(Json(excerpt(head.command, kMaxQuotedInput))) + " from " +
+                               (origin.kind == appdef::OriginKind::local ? "local" : "remote") +
+                               " content in window " + json_text(Json(sender.window_label)));
     return authorized.error();
   }
   const CommandHandler* handler = commands_.find(authorized->plugin, authorized->command);

@@ -51,8 +51,9 @@ class Bridge {
   // plug-ins' own clean-ups.
   void webview_destroyed(std::string_view webview_label);
   // Writes a line about something refused to a page (a navigation, a call) to the error output,
-  // through the one limit that all such lines share, so that no page can flood the output.
-  void log_refusal(std::string line);
+  // through the one limiter that every such line passes, so that no page can flood the output;
+  // `kind` names what was refused, and each kind has its own budget within it.
+  void log_refusal(std::string_view kind, std::string line);
   // For a plug-in that keeps per-web-view records of its own. Add while the application is
   // built.
   void on_webview_destroyed(std::function<void(std::string_view)> cleanup);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -398,19 +399,41 @@ TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
             (std::vector<std::string>{"line 0", "line 1", "later (3 similar lines left out)"}));
 }
 
-// Refused calls and the backend's refusals (navigations) draw on one budget: a page that mixes
-// them gets no more lines out of the shell than one that sticks to one kind.
-TEST(LogLimiter, EveryKindOfRefusalSharesTheBridgesLimit) {
+// Every refusal line passes the bridge's one limiter, the backend's (navigations) too; each kind
+// has its own budget there, so that a flood of refused calls cannot hide a refused navigation.
+TEST(LogLimiter, EveryKindOfRefusalPassesTheBridgesLimiterOnABudgetOfItsOwn) {
   BridgeFixture fixture;
   for (int i = 0; i < 1000; ++i) {
     fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", "{}", kServerOrigin));
-    fixture.bridge.log_refusal("refused a page's navigation into the shell's own address x");
   }
-  // Ten a second: a few seconds' worth at most, however slow the machine.
+  fixture.bridge.log_refusal("navigation", "refused a page's navigation into x");
+  for (int i = 0; i < 1000; ++i) {
+    fixture.bridge.log_refusal("navigation", "refused a page's navigation into y");
+  }
+  // Ten a second of each kind: a few seconds' worth at most, however slow the machine.
   EXPECT_LT(fixture.error_lines.size(), 100u);
   EXPECT_EQ(fixture.error_lines.front(),
             "refused bridge command \"plugin:app|version\" from remote content in window \"main\"");
-  EXPECT_EQ(fixture.error_lines[1], "refused a page's navigation into the shell's own address x");
+  EXPECT_NE(std::find(fixture.error_lines.begin(), fixture.error_lines.end(),
+                      "refused a page's navigation into x"),
+            fixture.error_lines.end());
+}
+
+TEST(LogLimiter, CountsEachKindApart) {
+  LogLimiter::Clock::time_point now{};
+  LogLimiter limiter(2, std::chrono::seconds(1), [&] { return now; });
+  std::vector<std::string> lines;
+  const std::function<void(std::string_view)> output = [&](std::string_view line) {
+    lines.emplace_back(line);
+  };
+  for (int i = 0; i < 5; ++i) {
+    limiter.write(output, "calls", "call " + std::to_string(i));
+  }
+  limiter.write(output, "navigations", "navigation");
+  now += std::chrono::seconds(1);
+  limiter.write(output, "calls", "later");
+  EXPECT_EQ(lines, (std::vector<std::string>{"call 0", "call 1", "navigation",
+                                             "later (3 similar lines left out)"}));
 }
 
 }  // namespace
