@@ -109,15 +109,20 @@ class SignalWithASaveDialogUp : public HostilePageTest,
 // as a close of its window ends it.
 TEST_P(SignalWithASaveDialogUp, EndsTheShellAsAClose) {
   const SaveDialogCase& c = GetParam();
-  auto shell = start_attack(
-      {{"WEBAPP_ATTACK", "downloads"}, {"WEBAPP_DOWNLOADS", std::to_string(c.downloads)}});
+  const fs::path go = root_ / "go";
+  auto shell = start_attack({{"WEBAPP_ATTACK", "downloads"},
+                             {"WEBAPP_DOWNLOADS", std::to_string(c.downloads)},
+                             {"WEBAPP_GO_FILE", go.string()}});
   const std::optional<Json> listening = wait_for_report("listening", 60s);
   ASSERT_TRUE(listening) << log() << shell_output();
-  ASSERT_TRUE(wait_until(
-      [&] { return find_windows("Save download").size() == static_cast<std::size_t>(c.downloads); },
-      60s))
-      << find_windows("Save download").size() << " dialogs\n"
-      << shell_output();
+  // One download at a time, each once the dialog of the one before is up: so each dialog comes
+  // up inside the one before.
+  for (std::size_t started = 1; started <= static_cast<std::size_t>(c.downloads); ++started) {
+    write_text(go, std::to_string(started));
+    ASSERT_TRUE(wait_until([&] { return find_windows("Save download").size() == started; }, 60s))
+        << find_windows("Save download").size() << " dialogs for " << started << " downloads\n"
+        << shell_output();
+  }
 
   ::kill(shell->pid(), c.signal);
 
