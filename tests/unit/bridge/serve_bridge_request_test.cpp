@@ -383,7 +383,7 @@ TEST(HandleBridgeMessage, RawBytesArriveAsBytesFromTheirBase64) {
                                  std::string(names::kRawPayloadMember) + "` must be Base64"));
 }
 
-TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
+TEST(LogLimiter, LetsABurstOfEachKindThroughPerPeriodAndCountsWhatItLeftOut) {
   LogLimiter::Clock::time_point now{};
   LogLimiter limiter(2, std::chrono::seconds(1), [&] { return now; });
   std::vector<std::string> lines;
@@ -393,10 +393,11 @@ TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
   for (int i = 0; i < 5; ++i) {
     limiter.write(output, "line " + std::to_string(i));
   }
+  limiter.write(output, "navigations", "navigation");
   now += std::chrono::seconds(1);
   limiter.write(output, "later");
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"line 0", "line 1", "later (3 similar lines left out)"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "navigation",
+                                             "later (3 similar lines left out)"}));
 }
 
 // Every refusal line passes the bridge's one limiter, the backend's (navigations) too; each kind
@@ -417,23 +418,6 @@ TEST(LogLimiter, EveryKindOfRefusalPassesTheBridgesLimiterOnABudgetOfItsOwn) {
   EXPECT_NE(std::find(fixture.error_lines.begin(), fixture.error_lines.end(),
                       "refused a page's navigation into x"),
             fixture.error_lines.end());
-}
-
-TEST(LogLimiter, CountsEachKindApart) {
-  LogLimiter::Clock::time_point now{};
-  LogLimiter limiter(2, std::chrono::seconds(1), [&] { return now; });
-  std::vector<std::string> lines;
-  const std::function<void(std::string_view)> output = [&](std::string_view line) {
-    lines.emplace_back(line);
-  };
-  for (int i = 0; i < 5; ++i) {
-    limiter.write(output, "calls", "call " + std::to_string(i));
-  }
-  limiter.write(output, "navigations", "navigation");
-  now += std::chrono::seconds(1);
-  limiter.write(output, "calls", "later");
-  EXPECT_EQ(lines, (std::vector<std::string>{"call 0", "call 1", "navigation",
-                                             "later (3 similar lines left out)"}));
 }
 
 }  // namespace
