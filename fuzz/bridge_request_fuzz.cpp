@@ -1,6 +1,8 @@
 // Requests to the command endpoint come from any page. The input is split at line feeds into
 // the method, URL, content type, invoke key, Origin, callback id and error id; the rest is the
-// body. Each request goes through the whole bridge, dispatch included. The body is read through
+// body. Each request goes through the reader in its two steps (the head, then the body of a head
+// that reads) and then the whole bridge, which judges the head before it reads the body, and
+// dispatches what it lets through. The body is read through
 // a streaming reader, as the engine's is; a body starting with "@" counts as a million times its
 // length, so that the size limit is reached without allocating past it.
 #include <cstddef>
@@ -49,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.sender = main_sender();
 
   BridgeRequest copy = request;
-  (void)read_bridge_request(copy, InvokeKey::from_text(std::string(kKey)));
+  if (std::holds_alternative<ParsedCall>(
+          read_bridge_request_head(copy, InvokeKey::from_text(std::string(kKey))))) {
+    (void)read_bridge_request_payload(copy);
+  }
   shared_bridge().serve_bridge_request(std::move(request), HttpResponder([](HttpResponse) {}));
   return 0;
 }

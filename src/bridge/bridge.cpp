@@ -34,6 +34,12 @@ void write_to_standard_error(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
+// The channel fetch, which every page may make, reads nothing but its channel-id header: what a
+// page puts in its payload is never parsed, however large.
+bool reads_payload(const ParsedCall& call) {
+  return call.command != names::kChannelFetchCommand;
+}
+
 }  // namespace
 
 // Forwards to the transport once it is connected, so that plug-ins, channels and events can
@@ -109,7 +115,7 @@ void Bridge::serve_bridge_request(BridgeRequest request, HttpResponder responder
     std::move(responder).respond(plain_text_response(500, "failed to acquire webview reference"));
     return;
   }
-  CallReading reading = read_bridge_request(request, settings_.invoke_key);
+  CallReading reading = read_bridge_request_head(request, settings_.invoke_key);
   if (const auto* refused = std::get_if<RefusedCall>(&reading)) {
     std::move(responder).respond(plain_text_response(refused->status, refused->text));
     return;
@@ -120,23 +126,38 @@ void Bridge::serve_bridge_request(BridgeRequest request, HttpResponder responder
     // callback and tells the page nothing.
     return;
   }
+  auto call = std::get<ParsedCall>(std::move(reading));
+  Result<JudgedCall> judged = judge(call, request.sender);
+  if (!judged) {
+    // Answered before a byte of the body is read: the engine lets go of it with the request.
+    std::move(responder).respond(
+        command_response({.ok = false, .value = Json(judged.error().message())}));
+    return;
+  }
+  if (reads_payload(call)) {
+    std::variant<Reply, RefusedCall> payload = read_bridge_request_payload(request);
+    if (const auto* refused = std::get_if<RefusedCall>(&payload)) {
+      std::move(responder).respond(plain_text_response(refused->status, refused->text));
+      return;
+    }
+    call.payload = std::get<Reply>(std::move(payload));
+  }
   auto shared_responder = std::make_shared<HttpResponder>(std::move(responder));
-  dispatch(std::get<ParsedCall>(std::move(reading)), std::move(request.sender),
-           [shared_responder](CommandOutcome outcome) {
-             std::move(*shared_responder).respond(command_response(outcome));
-           });
+  run(std::move(judged).value(), std::move(call), std::move(request.sender),
+      [shared_responder](CommandOutcome outcome) {
+        std::move(*shared_responder).respond(command_response(outcome));
+      });
 }
 
 void Bridge::handle_bridge_message(BridgeMessage message) {
   if (!message.sender.top_frame) {
     // A sub-frame is another document than the one the shell's scripts run in, and may be of
     // another origin: it gets no answer at all.
-    refusal_log_.write(settings_.error_output,
-                       "dropped a bridge message from a sub-frame in window " +
-                           json_text(Json(message.sender.window_label)));
+    log_refusal("sub-frame", "dropped a bridge message from a sub-frame in window " +
+                                 json_text(Json(message.sender.window_label)));
     return;
   }
-  CallReading reading = read_bridge_message(message.text, settings_.invoke_key);
+  CallReading reading = read_bridge_message_head(message.text, settings_.invoke_key);
   if (const auto* refused = std::get_if<RefusedCall>(&reading)) {
     pages_->eval_in_page(message.sender.webview_label, console_error_script(refused->text));
     return;
@@ -155,12 +176,24 @@ void Bridge::handle_bridge_message(BridgeMessage message) {
                   .callback = call.callback,
                   .document = message.sender.document},
       .error_callback = call.error,
-      .direct_only = call.command == names::kChannelFetchCommand || call.custom_protocol_blocked,
   };
-  dispatch(std::move(call), std::move(message.sender),
-           [target = std::move(target)](CommandOutcome outcome) {
-             deliver_message_reply(target, std::move(outcome));
-           });
+  Result<JudgedCall> judged = judge(call, message.sender);
+  if (!judged) {
+    // Refusals are answered by direct evaluation, which needs nothing of the rest of the message.
+    deliver_message_reply(target, {.ok = false, .value = Json(judged.error().message())});
+    return;
+  }
+  if (Result<void> body = read_bridge_message_body(message.text, call, reads_payload(call));
+      !body) {
+    pages_->eval_in_page(message.sender.webview_label,
+                         console_error_script(body.error().message()));
+    return;
+  }
+  target.direct_only = call.command == names::kChannelFetchCommand || call.custom_protocol_blocked;
+  run(std::move(judged).value(), std::move(call), std::move(message.sender),
+      [target = std::move(target)](CommandOutcome outcome) {
+        deliver_message_reply(target, std::move(outcome));
+      });
 }
 
 void Bridge::webview_destroyed(std::string_view webview_label) {
@@ -176,6 +209,10 @@ void Bridge::on_webview_destroyed(std::function<void(std::string_view)> cleanup)
   webview_cleanups_.push_back(std::move(cleanup));
 }
 
+void Bridge::log_refusal(std::string_view kind, std::string line) {
+  refusal_log_.write(settings_.error_output, kind, std::move(line));
+}
+
 void Bridge::log_wrong_key(std::string_view transport, std::string_view command) {
   // Neither key goes into the line: the expected one is the secret, and the received one may be
   // a near miss of it. The command is cut short: it is the sender's text.
@@ -183,40 +220,41 @@ void Bridge::log_wrong_key(std::string_view transport, std::string_view command)
   if (!command.empty()) {
     line += ", for command " + json_text(Json(excerpt(command, kMaxQuotedInput)));
   }
-  refusal_log_.write(settings_.error_output, std::move(line));
+  log_refusal("wrong key", std::move(line));
 }
 
-void Bridge::dispatch(ParsedCall call, PageSender sender, Responder::Sink reply) {
+Result<Bridge::JudgedCall> Bridge::judge(const ParsedCall& head, const PageSender& sender) {
   const appdef::CallOrigin origin{
       .window_label = sender.window_label,
       .webview_label = sender.webview_label,
-      .kind = appdef::classify_origin(call.page_url, settings_.platform),
-      .page_url = call.page_url,
+      .kind = appdef::classify_origin(head.page_url, settings_.platform),
+      .page_url = head.page_url,
   };
   Result<appdef::AuthorizedCall> authorized = appdef::authorize_invocation(
-      settings_.permissions, call.command, origin, names::kChannelFetchCommand);
+      settings_.permissions, head.command, origin, names::kChannelFetchCommand);
   if (!authorized) {
-    refusal_log_.write(settings_.error_output,
-                       "refused bridge command " +
-                           json_text(Json(excerpt(call.command, kMaxQuotedInput))) + " from " +
-                           (origin.kind == appdef::OriginKind::local ? "local" : "remote") +
-                           " content in window " + json_text(Json(sender.window_label)));
-    reply({.ok = false, .value = Json(authorized.error().message())});
-    return;
+    log_refusal("command", "refused bridge command " +
+                               json_text(Json(excerpt(head.command, kMaxQuotedInput))) + " from " +
+                               (origin.kind == appdef::OriginKind::local ? "local" : "remote") +
+                               " content in window " + json_text(Json(sender.window_label)));
+    return authorized.error();
   }
   const CommandHandler* handler = commands_.find(authorized->plugin, authorized->command);
   if (handler == nullptr) {
-    reply({.ok = false, .value = Json("Command " + authorized->command + " not found")});
-    return;
+    return Error("Command " + authorized->command + " not found");
   }
-  (*handler)(Invocation{
+  return JudgedCall{.authorized = std::move(authorized).value(), .handler = handler};
+}
+
+void Bridge::run(JudgedCall judged, ParsedCall call, PageSender sender, Responder::Sink reply) {
+  (*judged.handler)(Invocation{
       .key = call.command,
-      .plugin = std::move(authorized->plugin),
-      .command = std::move(authorized->command),
+      .plugin = std::move(judged.authorized.plugin),
+      .command = std::move(judged.authorized.command),
       .payload = std::move(call.payload),
       .headers = std::move(call.headers),
       .sender = std::move(sender),
-      .grants = std::move(authorized->grants),
+      .grants = std::move(judged.authorized.grants),
       .responder = Responder(call.command, std::move(reply)),
       .services = services_.get(),
   });

@@ -2,7 +2,8 @@
 
 // The host side of the bridge between page script and the shell: it reads calls from the
 // command endpoint and the message channel, drops those without the invoke key, checks the rest
-// against the permission set, hands them to the plug-ins' handlers and delivers the answers.
+// against the permission set by their sender and command alone, reads the payload only of those
+// it lets through, hands them to the plug-ins' handlers and delivers the answers.
 // Held by the application as managed state; plug-ins add their commands to commands() while
 // the application is built, and the transport calls the entry points (see web_engine_seam.hpp).
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appdef/authorize_invocation.hpp"
 #include "appdef/permission_set.hpp"
 #include "appdef/platform_descriptor.hpp"
 #include "bridge/command_router.hpp"
@@ -48,6 +50,10 @@ class Bridge {
   // Forgets the web view's listeners, resources and unfetched channel data, then runs the
   // plug-ins' own clean-ups.
   void webview_destroyed(std::string_view webview_label);
+  // Writes a line about something refused to a page (a navigation, a call) to the error output,
+  // through the one limiter that every such line passes, so that no page can flood the output;
+  // `kind` names what was refused, and each kind has its own budget within it.
+  void log_refusal(std::string_view kind, std::string line);
   // For a plug-in that keeps per-web-view records of its own. Add while the application is
   // built.
   void on_webview_destroyed(std::function<void(std::string_view)> cleanup);
@@ -55,8 +61,17 @@ class Bridge {
  private:
   class PageRelay;
 
+  // A call that the permission set and the command table let through, with its handler.
+  struct JudgedCall {
+    appdef::AuthorizedCall authorized;
+    const CommandHandler* handler = nullptr;
+  };
+
   void log_wrong_key(std::string_view transport, std::string_view command);
-  void dispatch(ParsedCall call, PageSender sender, Responder::Sink reply);
+  // Decides on a call by its sender and its command's name alone, before anything it carries
+  // is read; the refusal's text when it may not go ahead.
+  Result<JudgedCall> judge(const ParsedCall& head, const PageSender& sender);
+  void run(JudgedCall judged, ParsedCall call, PageSender sender, Responder::Sink reply);
 
   BridgeSettings settings_;
   std::shared_ptr<PageRelay> pages_;

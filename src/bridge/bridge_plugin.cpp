@@ -110,6 +110,9 @@ class BridgePlugin final : public platform::Plugin {
                                .freeze_prototype = freeze_prototype},
                               window_label, webview_label);
     };
+    content.on_refusal = [&bridge](std::string line) {
+      bridge.log_refusal("navigation", std::move(line));
+    };
     content.on_webview_destroyed = [&bridge](std::string_view label) {
       bridge.webview_destroyed(label);
     };

@@ -104,6 +104,11 @@ Result<std::string> origin_header(const BridgeRequest& request) {
   return std::string(*value);
 }
 
+// The request's media type, "application/octet-stream" when it names none.
+Result<std::string> request_content_type(const BridgeRequest& request) {
+  return media_type_essence(request.header("Content-Type").value_or(kOctetStream));
+}
+
 Result<Reply> request_body(std::string_view content_type, std::string&& body) {
   if (content_type == kOctetStream) {
     return Reply(Bytes{std::move(body)});
@@ -119,11 +124,10 @@ Result<Reply> request_body(std::string_view content_type, std::string&& body) {
 }
 
 // Everything a request says in its address and headers.
-Result<ParsedCall> read_head(const BridgeRequest& request, std::string& content_type) {
+Result<ParsedCall> read_head(const BridgeRequest& request) {
   ParsedCall call;
   call.command = command_from_url(request.url);
-  PARVANE_TRY_ASSIGN(content_type,
-                     media_type_essence(request.header("Content-Type").value_or(kOctetStream)));
+  PARVANE_TRY(request_content_type(request));
   PARVANE_TRY_ASSIGN(call.invoke_key, text_header(request, names::kInvokeKeyHeader));
   PARVANE_TRY_ASSIGN(call.page_url, origin_header(request));
   PARVANE_TRY_ASSIGN(call.callback, callback_header(request, names::kCallbackHeader));
@@ -134,14 +138,21 @@ Result<ParsedCall> read_head(const BridgeRequest& request, std::string& content_
 
 }  // namespace
 
-CallReading read_bridge_request(BridgeRequest& request, const InvokeKey& key) {
-  std::string content_type;
-  Result<ParsedCall> call = read_head(request, content_type);
+CallReading read_bridge_request_head(const BridgeRequest& request, const InvokeKey& key) {
+  Result<ParsedCall> call = read_head(request);
   if (!call) {
     return RefusedCall{.status = 500, .text = call.error().message()};
   }
   if (!key.matches(call->invoke_key)) {
     return WrongInvokeKey{.command = std::move(call->command)};
+  }
+  return std::move(call).value();
+}
+
+std::variant<Reply, RefusedCall> read_bridge_request_payload(BridgeRequest& request) {
+  Result<std::string> content_type = request_content_type(request);
+  if (!content_type) {
+    return RefusedCall{.status = 500, .text = content_type.error().message()};
   }
   platform::BodyRead body = request.take_body(kMaxMessageBytes);
   if (body.too_large) {
@@ -150,12 +161,11 @@ CallReading read_bridge_request(BridgeRequest& request, const InvokeKey& key) {
   if (!body.bytes) {
     return RefusedCall{.status = 500, .text = "the request body could not be read"};
   }
-  Result<Reply> payload = request_body(content_type, std::move(*body.bytes));
+  Result<Reply> payload = request_body(*content_type, std::move(*body.bytes));
   if (!payload) {
     return RefusedCall{.status = 500, .text = payload.error().message()};
   }
-  call->payload = std::move(payload).value();
-  return std::move(call).value();
+  return std::move(payload).value();
 }
 
 }  // namespace parvane::bridge

@@ -2,22 +2,28 @@
 
 namespace parvane::bridge {
 
-void LogLimiter::write(const std::function<void(std::string_view)>& output, std::string line) {
+void LogLimiter::write(const std::function<void(std::string_view)>& output, std::string_view kind,
+                       std::string line) {
   {
     const std::lock_guard lock(mutex_);
-    const Clock::time_point now = now_();
-    if (written_ == 0 || now - period_start_ >= period_) {
-      period_start_ = now;
-      written_ = 0;
+    auto found = budgets_.find(kind);
+    if (found == budgets_.end()) {
+      found = budgets_.emplace(std::string(kind), Budget{}).first;
     }
-    if (written_ == burst_) {
-      ++suppressed_;
+    Budget& budget = found->second;
+    const Clock::time_point now = now_();
+    if (budget.written == 0 || now - budget.period_start >= period_) {
+      budget.period_start = now;
+      budget.written = 0;
+    }
+    if (budget.written == burst_) {
+      ++budget.suppressed;
       return;
     }
-    ++written_;
-    if (suppressed_ > 0) {
-      line += " (" + std::to_string(suppressed_) + " similar lines left out)";
-      suppressed_ = 0;
+    ++budget.written;
+    if (budget.suppressed > 0) {
+      line += " (" + std::to_string(budget.suppressed) + " similar lines left out)";
+      budget.suppressed = 0;
     }
   }
   output(line);

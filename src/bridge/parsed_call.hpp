@@ -9,7 +9,9 @@
 
 namespace parvane::bridge {
 
-// A command call read from a request or a message, before its key and origin are checked.
+// A command call read from a request or a message. Its head (command, key, ids, and for a
+// request its Origin and headers) is read first and judged; the payload only once the call is let
+// through.
 struct ParsedCall {
   std::string command;  // the key as sent, e.g. "plugin:app|version"
   std::string invoke_key;

@@ -2,6 +2,7 @@
 
 // What a command answers with, and how JSON becomes text for pages.
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ struct CommandOutcome {
 // quoting at most a short excerpt of the input. Nesting deeper than kMaxJsonDepth is refused
 // before anything is parsed.
 Result<Json> parse_json(std::string_view text);
+// As parse_json, except that the values of the top-level members named in `passed_over` are
+// read but never built, so that they cost no memory.
+Result<Json> parse_json_without(std::string_view text,
+                                std::initializer_list<std::string_view> passed_over);
 
 // JSON text for a page; text that is not UTF-8 becomes U+FFFD instead of failing.
 std::string json_text(const Json& value);

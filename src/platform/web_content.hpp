@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,8 +84,31 @@ class WebResponder {
   Sink sink_;
 };
 
+// Text as the engine handed it over, kept where it lies: a message of tens of megabytes is
+// read once, and most are refused after their first few bytes, so it is never copied. Copies of
+// a SharedText share the one text.
+class SharedText {
+ public:
+  SharedText() = default;
+  // Owns `text`; implicit, so that text from elsewhere (tests) passes as it is.
+  SharedText(std::string text)  // NOLINT(google-explicit-constructor)
+      : SharedText(std::make_shared<const std::string>(std::move(text))) {}
+  // `view` lies in memory that `owner` keeps alive.
+  SharedText(std::shared_ptr<const void> owner, std::string_view view)
+      : owner_(std::move(owner)), view_(view) {}
+
+  std::string_view view() const { return view_; }
+  operator std::string_view() const { return view_; }  // NOLINT(google-explicit-constructor)
+
+ private:
+  explicit SharedText(std::shared_ptr<const std::string> text) : owner_(text), view_(*text) {}
+
+  std::shared_ptr<const void> owner_;
+  std::string_view view_;
+};
+
 struct WebMessage {
-  std::string text;  // what the page posted
+  SharedText text;  // what the page posted
   PageSender sender;
 };
 
@@ -104,6 +128,10 @@ struct WebContentHandlers {
   std::function<std::vector<std::string>(std::string_view window_label,
                                          std::string_view webview_label)>
       scripts;
+  // A line for the error output about something the backend refused a page (a navigation into
+  // the shell's own schemes). The application decides how many of them get written, so that a
+  // page cannot flood its output; with no handler they go to standard error.
+  std::function<void(std::string line)> on_refusal;
   // A web view has ended; its page can no longer be reached.
   std::function<void(std::string_view webview_label)> on_webview_destroyed;
 };

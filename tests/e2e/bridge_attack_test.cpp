@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "bridge_host_fixture.hpp"
+#include "process_memory.hpp"
 
 namespace parvane::testing {
 namespace {
@@ -21,24 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using Json = nlohmann::json;
 namespace names = bridge::names;
-
-// A field of /proc/<pid>/status, in KiB.
-long status_kib(int pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) {
-      return std::stol(line.substr(field.size() + 1));
-    }
-  }
-  return -1;
-}
-
-// Sets the process's peak resident set back to what it holds now, so that the next peak is the
-// attack's own.
-void reset_peak(int pid) {
-  std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
-}
 
 // The script that patches every built-in the bridge's scripts once called with the key or with
 // an object holding it, before the page's own calls. Each patch records where it saw the key in

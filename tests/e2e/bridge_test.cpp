@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "bridge/script_sources.hpp"
 #include "bridge_host_fixture.hpp"
@@ -402,6 +403,51 @@ TEST_F(BridgeHostTest, WindowQueriesAreAnsweredFromTheRealWindow) {
     "monitorSizes": [{"width": 1920, "height": 1080}],
     "currentMonitor": {"width": 1920, "height": 1080},
     "toggle": {"ok": null}})"));
+}
+
+// The same payloads through both transports reach the command as the same value: an Array as
+// the JSON it is (never as its toString() text), bytes as bytes. The page counts an Array's size
+// as its JSON's, and a granted call of 16 MiB still goes through.
+TEST_F(BridgeHostTest, ArraysArriveAsJsonAndBytesAsBytesOverEitherTransport) {
+  const std::string calls = R"js(
+    const payloads = [[1, 2, 3], [255, 0], [{a: 1}], [1, 'x'], [], [1, , 3], [NaN],
+                      [new Uint8Array([1, 2])], new Uint8Array([255, 0])];
+    (async () => {
+      // Moves the channel page over to the message channel before the calls that count.
+      await settle(B.invoke('plugin:app|version'));
+      const results = [];
+      for (const payload of payloads) {
+        const answer = await settle(B.invoke('plugin:test|describe', payload));
+        results.push(answer.ok ? {kind: answer.ok.kind, value: answer.ok.value} : answer);
+      }
+      const big = await settle(B.invoke('plugin:test|describe', 'x'.repeat(16 * 1024 * 1024)));
+      const tooLarge = await settle(B.invoke('plugin:test|describe',
+                                             new Array(40 * 1000 * 1000).fill(0)));
+      report(document.title, {results, big: big.ok ? big.ok.value.length : big,
+                              tooLarge: tooLarge.error});
+    })();
+  </script>)js";
+  add_page("scheme.html", "<title>scheme</title><script>" + calls);
+  add_page("channel.html",
+           "<title>channel</title><meta http-equiv=\"Content-Security-Policy\" "
+           "content=\"connect-src " +
+               server_.url("") + "\"><script>" + calls);
+  const Json expected = Json::parse(R"([
+    {"kind": "json", "value": [1, 2, 3]}, {"kind": "json", "value": [255, 0]},
+    {"kind": "json", "value": [{"a": 1}]}, {"kind": "json", "value": [1, "x"]},
+    {"kind": "json", "value": []}, {"kind": "json", "value": [1, null, 3]},
+    {"kind": "json", "value": [null]}, {"kind": "json", "value": [[1, 2]]},
+    {"kind": "bytes", "value": [255, 0]}])");
+  for (const std::string transport : {"scheme", "channel"}) {
+    SCOPED_TRACE(transport);
+    auto host = start({"main=parvane://localhost/" + transport + ".html"});
+    const Json answers = report(transport, 180s);
+    EXPECT_EQ(answers["results"], expected);
+    EXPECT_EQ(answers["big"], 16 * 1024 * 1024);
+    // Eighty million bytes of JSON, over the limit: refused in the page, before it is sent.
+    EXPECT_THAT(answers["tooLarge"].get<std::string>(),
+                HasSubstr("exceeds the limit of " + std::to_string(bridge::kMaxMessageBytes)));
+  }
 }
 
 }  // namespace

@@ -41,7 +41,6 @@
   const mapForEach = Map.prototype.forEach;
   const bufferByteLength = getter(ArrayBuffer.prototype, 'byteLength');
   const isView = ArrayBuffer.isView;
-  const isArray = Array.isArray;
   const ByteArray = Uint8Array;
   const TypedArrayPrototype = getPrototypeOf(Uint8Array.prototype);
   const typedArrayName = getter(TypedArrayPrototype, Symbol.toStringTag);
@@ -124,8 +123,10 @@
     return value;
   }
 
+  // Bytes go as they are. An Array is JSON like any other value: as a body unchanged, fetch()
+  // would send its toString() text, which no command can read back.
   function isRaw(payload) {
-    return isArrayBuffer(payload) || isView(payload) || isArray(payload);
+    return isArrayBuffer(payload) || isView(payload);
   }
 
   // The bytes of an ArrayBuffer or a view, without copying them.
@@ -203,7 +204,7 @@
       }
       const payload = message.payload;
       let payloadMember;
-      if (isArrayBuffer(payload) || isView(payload)) {
+      if (isRaw(payload)) {
         payloadMember = '"@kRawPayloadMember@":"' + base64(rawBytes(payload)) + '"';
       } else {
         const json = stringify(payload, replacer);
@@ -256,9 +257,7 @@
       const body = raw ? payload : stringify(payload, replacer);
       // Text is counted in UTF-16 units, never more than its UTF-8 bytes: the shell counts those.
       const size = raw
-        ? isArray(payload)
-          ? 0
-          : apply(typedArrayByteLength, rawBytes(payload), [])
+        ? apply(typedArrayByteLength, rawBytes(payload), [])
         : body === undefined
           ? 0
           : body.length;

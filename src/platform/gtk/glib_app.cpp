@@ -1,5 +1,7 @@
 #include "platform/gtk/glib_app.hpp"
 
+#include <cstdio>
+
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
 #include "platform/gtk/web_storage_pruning.hpp"
@@ -110,6 +112,16 @@ void AppWindow::script_message(ScriptMessage message) noexcept {
       from.document_url = std::move(message.document_url);
       from.top_frame = message.top_frame;
       app_.web_content().on_message({.text = std::move(message.text), .sender = std::move(from)});
+    }
+  });
+}
+
+void AppWindow::refused(std::string line) noexcept {
+  guard_callback(app_.event_loop(), [&] {
+    if (app_.web_content().on_refusal) {
+      app_.web_content().on_refusal(std::move(line));
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
     }
   });
 }

@@ -24,7 +24,7 @@
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 6;
+inline constexpr std::uint32_t kWebViewModuleVersion = 7;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -32,7 +32,7 @@ inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module
 // A string a document posted with window.ipc.postMessage, with what its web process said of
 // the sender.
 struct ScriptMessage {
-  std::string text;
+  SharedText text;
   std::string document_url;
   bool top_frame = false;
 };
@@ -54,6 +54,8 @@ class WindowHost {
   virtual void script_message(ScriptMessage message) noexcept = 0;
   // The page asks to take the window elsewhere (see WindowOptions::navigation_policy).
   virtual NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept = 0;
+  // A line about something the window refused its pages, for the application's error output.
+  virtual void refused(std::string line) noexcept = 0;
 
  protected:
   ~WindowHost() = default;
@@ -64,7 +66,8 @@ class WebViewWindow {
  public:
   // Destroys the window if it still exists, without telling its host.
   virtual ~WebViewWindow() = default;
-  // Asks the window to close, exactly as the title bar's close button does.
+  // Asks the window to close, exactly as the title bar's close button does; a save dialog of its
+  // web view's downloads that is up ends first, as cancelled, so that it cannot hold the close.
   virtual void request_close() = 0;
   // Shows the window, raises it and gives it the focus.
   virtual void present() = 0;

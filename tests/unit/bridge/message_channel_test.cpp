@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bridge/bridge_message_parser.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge_fixture.hpp"
 
@@ -39,8 +40,9 @@ TEST(HandleBridgeMessage, MalformedMessagesOnlyLogToTheConsole) {
   }
   for (const std::string& text : texts) {
     BridgeFixture fixture;
+    // From the application origin, where the call is granted and so read to the end.
     fixture.bridge.handle_bridge_message(
-        BridgeMessage{.text = text, .sender = {.window_label = "main", .webview_label = "main"}});
+        BridgeMessage{.text = text, .sender = BridgeFixture::message(Json::object()).sender});
     const std::vector<RecordingPageHost::Evaluation> evaluations = fixture.pages->take();
     ASSERT_EQ(evaluations.size(), 1u) << text;
     EXPECT_EQ(evaluations[0].webview_label, "main");
@@ -144,6 +146,89 @@ TEST(Responder, AHandlerThatKeepsNoResponderStillAnswersThePage) {
   const HttpResponse response = fixture.serve(BridgeFixture::request("plugin%3Apath%7Cnormalize"));
   EXPECT_EQ(response.header(names::kResponseStatusHeader), "error");
   EXPECT_EQ(Json::parse(response.body), unanswered_command_text("plugin:path|normalize"));
+}
+
+// On the channel the command's name follows the key, and the callback ids follow the name:
+// that is all a refusal needs, so nothing after them is parsed, not even whether it is JSON.
+TEST(HandleBridgeMessage, ACallIsJudgedBeforeTheRestOfItIsParsed) {
+  struct Case {
+    std::string command;
+    std::string_view url;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"plugin:app|version", kServerOrigin, "Command plugin:app|version not allowed by ACL"},
+      {"plugin:process|exit", kServerOrigin, "Command plugin:process|exit not allowed by ACL"},
+      {"greet", kAppOrigin, "Command greet not found"},
+      {"plugin:app|nothing", kAppOrigin, "Command plugin:app|nothing not allowed by ACL"},
+  };
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    const std::string head = "{\"" + std::string(names::kInvokeKeyMember) + "\":\"" +
+                             std::string(kTestKey) + "\",\"cmd\":" + Json(c.command).dump() +
+                             ",\"callback\":21,\"error\":22";
+    BridgeMessage message = BridgeFixture::message(Json::object(), c.url);
+    message.text = head + ",\"payload\":" + std::string(100'000, '{');
+    fixture.bridge.handle_bridge_message(std::move(message));
+    EXPECT_EQ(
+        fixture.pages->take_scripts(),
+        std::vector<std::string>{kBridge + ".runCallback(22, " + Json(c.refusal).dump() + ")"})
+        << c.command;
+  }
+}
+
+TEST(HandleBridgeMessage, AHeadOutOfOrderOrWithABadNameIsRefusedWithItsText) {
+  const std::string key_member = std::string(names::kInvokeKeyMember);
+  const std::string key_first = "{\"" + key_member + "\":\"" + std::string(kTestKey) + "\"";
+  const std::string ids = ",\"callback\":21,\"error\":22,\"payload\":{}}";
+  const std::string long_name(kMaxMessageCommandBytes + 1, 'a');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {key_first + "}", "missing member `cmd`"},
+      {key_first + ",\"callback\":21,\"cmd\":\"plugin:app|version\",\"error\":22}",
+       "member `cmd` must follow member `" + key_member + "`"},
+      {key_first + ",\"cmd\":5" + ids, "member `cmd` must be a string"},
+      {key_first + ",\"cmd\":null" + ids, "member `cmd` must be a string"},
+      {key_first + ",\"cmd\":\"plugin:app|version", "member `cmd` must be a string"},
+      {key_first + ",\"cmd\":\"bad \\q escape\"" + ids, "member `cmd` must be a string"},
+      {key_first + ",\"cmd\":\"" + long_name + "\"" + ids,
+       "member `cmd` is longer than " + std::to_string(kMaxMessageCommandBytes) + " bytes"},
+      {key_first + ",\"cmd\":\"" + std::string(50'000'000, 'a'),
+       "member `cmd` is longer than " + std::to_string(kMaxMessageCommandBytes) + " bytes"},
+      {key_first + ",\"cmd\":\"plugin:app|version\",\"error\":22,\"callback\":21}",
+       "member `callback` must follow member `cmd`"},
+      {key_first + ",\"cmd\":\"plugin:app|version\",\"callback\":-1,\"error\":22}",
+       "member `callback` must be an unsigned 32-bit integer"},
+      {key_first + ",\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":4294967296}",
+       "member `error` must be an unsigned 32-bit integer"},
+      {key_first + ",\"cmd\":\"plugin:app|version\",\"callback\":01,\"error\":22}",
+       "member `callback` must be an unsigned 32-bit integer"},
+      {key_first + ",\"cmd\":\"plugin:app|version\",\"callback\":21.5,\"error\":22}",
+       "member `callback` must be an unsigned 32-bit integer"},
+  };
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    BridgeMessage message = BridgeFixture::message(Json::object());
+    message.text = c.text;
+    fixture.bridge.handle_bridge_message(std::move(message));
+    EXPECT_EQ(fixture.pages->take_scripts(),
+              std::vector<std::string>{console_error_script("invalid bridge message: " + c.error)})
+        << c.text.substr(0, 120);
+  }
+}
+
+TEST(HandleBridgeMessage, AnEscapedCommandNameIsReadAsJson) {
+  BridgeFixture fixture;
+  BridgeMessage message = BridgeFixture::message(Json::object());
+  message.text = "{\"" + std::string(names::kInvokeKeyMember) + "\":\"" + std::string(kTestKey) +
+                 "\",\"cmd\":\"plugin:app\\u007cversion\",\"callback\":21,\"error\":22," +
+                 "\"payload\":{},\"options\":{}}";
+  fixture.bridge.handle_bridge_message(std::move(message));
+  EXPECT_EQ(fixture.pages->take_scripts(),
+            std::vector<std::string>{kBridge + ".runCallback(21, \"1.0.0\")"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -167,6 +168,36 @@ TEST(ServeBridgeRequest, RefusalsReachThePageAsErrorValues) {
   }
 }
 
+// The permission check needs only the sender and the command's name: a call that it refuses,
+// or that names no command, is answered without a byte of its body read. So is the channel
+// fetch, which every page may make and which reads nothing but its header.
+TEST(ServeBridgeRequest, ACallIsJudgedBeforeItsBodyIsRead) {
+  struct Case {
+    std::string_view path;
+    std::string_view origin;
+    std::string_view text;
+  };
+  const std::array<Case, 4> cases{{
+      {"plugin%3Aapp%7Cversion", kServerOrigin, "Command plugin:app|version not allowed by ACL"},
+      {"plugin%3Aprocess%7Cexit", kServerOrigin, "Command plugin:process|exit not allowed by ACL"},
+      {"greet", kAppOrigin, "Command greet not found"},
+      {"plugin%3A__channel__%7Cfetch", kServerOrigin, "missing channel id header"},
+  }};
+  for (const Case& c : cases) {
+    BridgeFixture fixture;
+    BridgeRequest request = BridgeFixture::request(c.path, "", c.origin);
+    bool body_read = false;
+    request.read_body = [&](std::size_t) {
+      body_read = true;
+      return platform::BodyRead{.bytes = std::string(1000, '{'), .too_large = false};
+    };
+    const HttpResponse response = fixture.serve(std::move(request));
+    EXPECT_FALSE(body_read) << c.path;
+    EXPECT_EQ(response.header(names::kResponseStatusHeader), "error") << c.path;
+    EXPECT_EQ(Json::parse(response.body), c.text) << c.path;
+  }
+}
+
 TEST(ServeBridgeRequest, EveryGrantedCommandIsRefusedToTheLocalServersPages) {
   BridgeFixture fixture;
   for (const auto& [key, grants] : appdef::shipped_permission_set().allowed) {
@@ -307,7 +338,12 @@ TEST(HandleBridgeMessage, RefusesBeforeParsingWhatIsTooLargeOrDoesNotLeadWithThe
             std::vector<std::string>{
                 console_error_script("invalid bridge message: it must begin with the member `" +
                                      std::string(names::kInvokeKeyMember) + "`")});
-  EXPECT_EQ(console_errors(key_first + std::string(kMaxJsonDepth + 1, '[')),
+  // Nesting is checked before a granted call's payload is parsed.
+  BridgeMessage deep = BridgeFixture::message(Json::object());
+  deep.text = key_first + "\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":22," +
+              "\"payload\":" + std::string(kMaxJsonDepth + 1, '[');
+  fixture.bridge.handle_bridge_message(std::move(deep));
+  EXPECT_EQ(fixture.pages->take_scripts(),
             std::vector<std::string>{console_error_script(
                 "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels")});
 }
@@ -347,7 +383,7 @@ TEST(HandleBridgeMessage, RawBytesArriveAsBytesFromTheirBase64) {
                                  std::string(names::kRawPayloadMember) + "` must be Base64"));
 }
 
-TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
+TEST(LogLimiter, LetsABurstOfEachKindThroughPerPeriodAndCountsWhatItLeftOut) {
   LogLimiter::Clock::time_point now{};
   LogLimiter limiter(2, std::chrono::seconds(1), [&] { return now; });
   std::vector<std::string> lines;
@@ -357,10 +393,31 @@ TEST(LogLimiter, LetsABurstThroughPerPeriodAndCountsWhatItLeftOut) {
   for (int i = 0; i < 5; ++i) {
     limiter.write(output, "line " + std::to_string(i));
   }
+  limiter.write(output, "navigations", "navigation");
   now += std::chrono::seconds(1);
   limiter.write(output, "later");
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"line 0", "line 1", "later (3 similar lines left out)"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "navigation",
+                                             "later (3 similar lines left out)"}));
+}
+
+// Every refusal line passes the bridge's one limiter, the backend's (navigations) too; each kind
+// has its own budget there, so that a flood of refused calls cannot hide a refused navigation.
+TEST(LogLimiter, EveryKindOfRefusalPassesTheBridgesLimiterOnABudgetOfItsOwn) {
+  BridgeFixture fixture;
+  for (int i = 0; i < 1000; ++i) {
+    fixture.serve(BridgeFixture::request("plugin%3Aapp%7Cversion", "{}", kServerOrigin));
+  }
+  fixture.bridge.log_refusal("navigation", "refused a page's navigation into x");
+  for (int i = 0; i < 1000; ++i) {
+    fixture.bridge.log_refusal("navigation", "refused a page's navigation into y");
+  }
+  // Ten a second of each kind: a few seconds' worth at most, however slow the machine.
+  EXPECT_LT(fixture.error_lines.size(), 100u);
+  EXPECT_EQ(fixture.error_lines.front(),
+            "refused bridge command \"plugin:app|version\" from remote content in window \"main\"");
+  EXPECT_NE(std::find(fixture.error_lines.begin(), fixture.error_lines.end(),
+                      "refused a page's navigation into x"),
+            fixture.error_lines.end());
 }
 
 }  // namespace

@@ -12,4 +12,9 @@ inline constexpr const char* kSaveDownloadTitle = "Save download";
 // one the user cancels is cancelled, and nothing is written.
 void ask_before_downloads(WebKitWebContext* context);
 
+// For a window that is asked to close: ends the save dialogs of `closing`'s downloads as if each
+// had been cancelled, and cancels its later downloads unasked. A save dialog is modal, and while
+// it is up GTK drops every close request, the system's polite requests to end included.
+void end_save_dialogs(WebKitWebView* closing);
+
 }  // namespace parvane::platform::gtk

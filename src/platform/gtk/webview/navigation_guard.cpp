@@ -141,8 +141,9 @@ gboolean NavigationGuard::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
     return FALSE;
   }
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  std::fprintf(stderr, "refused a page's navigation into the shell's own address %.200s\n",
-               uri != nullptr ? uri : "");
+  static_cast<NavigationGuard*>(self)->host_.refused(
+      "refused a page's navigation into the shell's own address " +
+      std::string(uri != nullptr ? uri : "").substr(0, 200));
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

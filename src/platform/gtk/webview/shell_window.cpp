@@ -1,7 +1,9 @@
 #include "platform/gtk/webview/shell_window.hpp"
 
 #include <cstring>
+#include <memory>
 
+#include "platform/gtk/webview/download_consent.hpp"
 #include "platform/gtk/webview/drop_target.hpp"
 #include "platform/gtk/webview/message_channel.hpp"
 #include "platform/gtk/webview/scale_watch.hpp"
@@ -87,7 +89,8 @@ ShellWindow* ShellWindow::of(WebKitWebView* web_view) {
 void ShellWindow::request_close() {
   if (window_ != nullptr) {
     // The shell's own reasons to close (a termination signal, the server's end, an installer
-    // taking over) do not wait for the page.
+    // taking over) do not wait for the page, and end the save dialogs that would hold the close.
+    end_save_dialogs(web_view_);
     close_consent_->close_without_asking();
     gtk_window_close(GTK_WINDOW(window_));
   }
@@ -241,8 +244,9 @@ gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message
   if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(aysb)"))) {
     return TRUE;
   }
-  const auto text =
-      GRef<GVariant, g_variant_unref>::adopt(g_variant_get_child_value(parameters, 0));
+  // The text stays in the engine's message, which can be tens of megabytes: it is read, and
+  // mostly refused, where it lies.
+  const std::shared_ptr<GVariant> text(g_variant_get_child_value(parameters, 0), g_variant_unref);
   const char* document_url = nullptr;
   gboolean top_frame = FALSE;
   g_variant_get_child(parameters, 1, "&s", &document_url);
@@ -250,7 +254,7 @@ gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message
   gsize size = 0;
   const void* bytes = g_variant_get_fixed_array(text.get(), &size, 1);
   auto& window = *static_cast<ShellWindow*>(self);
-  window.host_.script_message({.text = std::string(static_cast<const char*>(bytes), size),
+  window.host_.script_message({.text = SharedText(text, {static_cast<const char*>(bytes), size}),
                                .document_url = document_url,
                                .top_frame = top_frame != FALSE});
   return TRUE;
