@@ -65,7 +65,8 @@ TEST_F(CloseConsentTest, APageWithUnsavedWorkKeepsTheWindowUntilTheUserLeaves) {
     // Asked, the user stays: nothing of the close happens.
     close_window();
     ASSERT_TRUE(wait_for_report("beforeunload", 30s));
-    ASSERT_EQ(shell->wait_for_exit(2s), std::nullopt) << "closed without asking";
+    ASSERT_EQ(shell->wait_for_exit(2s), std::nullopt) << "closed without asking\n"
+                                                      << shell_output();
     answer("Escape");
     EXPECT_EQ(shell->wait_for_exit(2s), std::nullopt);
     EXPECT_TRUE(running(server));
