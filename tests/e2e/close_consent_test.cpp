@@ -35,9 +35,12 @@ class CloseConsentTest : public InstalledShellTest {
   void close_window() {
     EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
   }
-  // The key goes to the question the web view shows.
+  // The key goes to the shell's leave-page question, which must be on screen.
   void answer(const char* key) {
-    EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", window_, "key", key}).exit_code, 0);
+    const std::string question =
+        first_line(run_command({"xdotool", "search", "--sync", "--name", "^Leave this page"}, 30s));
+    ASSERT_FALSE(question.empty()) << "no question on screen";
+    EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", question, "key", key}).exit_code, 0);
   }
 
   static std::string first_line(const CommandResult& result) {
@@ -50,38 +53,50 @@ class CloseConsentTest : public InstalledShellTest {
 };
 
 TEST_F(CloseConsentTest, APageWithUnsavedWorkKeepsTheWindowUntilTheUserLeaves) {
-  std::unique_ptr<Child> shell;
-  const int server = start_and_click(shell, "ask");
-  const std::string log_before = log();
-
-  // Asked, the user stays: nothing of the close happens.
-  close_window();
-  ASSERT_TRUE(wait_for_report("beforeunload", 30s));
-  EXPECT_EQ(shell->wait_for_exit(2s), std::nullopt);
-  EXPECT_TRUE(running(server));
-  answer("Escape");
-  EXPECT_EQ(shell->wait_for_exit(2s), std::nullopt);
-  EXPECT_TRUE(running(server));
-  EXPECT_EQ(log(), log_before);
-
-  // Asked again, the user leaves: the close as always, the server stopped.
-  close_window();
-  EXPECT_EQ(wait_for_reports("beforeunload", 2, 30s).size(), 2u);
-  EXPECT_TRUE(running(server));
-  answer("Return");
-  EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
-  EXPECT_TRUE(wait_until([&] { return !running(server); }, 10s));
-}
-
-TEST_F(CloseConsentTest, AHandlerThatFailsOrNeverReturnsDoesNotKeepTheShell) {
-  // The engine gives a page that does not answer a moment only, then closes it: the close goes
-  // ahead as today, and the shell ends normally.
-  for (const char* handler : {"throw", "hang"}) {
+  // "slow" asks only after longer than the engine waits for a page to answer a close: as a busy
+  // page, or any page on a loaded machine, does.
+  for (const char* handler : {"ask", "slow"}) {
     SCOPED_TRACE(handler);
     fs::remove(root_ / "report");
     std::unique_ptr<Child> shell;
     const int server = start_and_click(shell, handler);
+    const std::string log_before = log();
+
+    // Asked, the user stays: nothing of the close happens.
     close_window();
+    ASSERT_TRUE(wait_for_report("beforeunload", 30s));
+    ASSERT_EQ(shell->wait_for_exit(2s), std::nullopt) << "closed without asking\n"
+                                                      << shell_output();
+    answer("Escape");
+    EXPECT_EQ(shell->wait_for_exit(2s), std::nullopt);
+    EXPECT_TRUE(running(server));
+    EXPECT_EQ(log(), log_before);
+
+    // Asked again, the user leaves: the close as always, the server stopped.
+    close_window();
+    EXPECT_EQ(wait_for_reports("beforeunload", 2, 30s).size(), 2u);
+    ASSERT_TRUE(running(server));
+    answer("Return");
+    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+    EXPECT_TRUE(wait_until([&] { return !running(server); }, 10s));
+  }
+}
+
+TEST_F(CloseConsentTest, AHandlerThatFailsOrNeverReturnsDoesNotKeepTheShell) {
+  // A handler that throws has answered: the close goes ahead as today. One that never returns
+  // shows no question, and the user's next close goes ahead. Either way the shell ends normally.
+  struct Case {
+    const char* handler;
+    int closes;
+  };
+  for (const Case& c : {Case{"throw", 1}, Case{"hang", 2}}) {
+    SCOPED_TRACE(c.handler);
+    fs::remove(root_ / "report");
+    std::unique_ptr<Child> shell;
+    const int server = start_and_click(shell, c.handler);
+    for (int i = 0; i < c.closes; ++i) {
+      close_window();
+    }
     EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
     EXPECT_TRUE(wait_until([&] { return !running(server); }, 10s));
   }
