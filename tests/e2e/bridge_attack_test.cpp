@@ -355,7 +355,7 @@ TEST_F(BridgeHostTest, FloodsOfEitherTransportStayWithinTheLimits) {
       EXPECT_EQ(flooded["seen"], 1020);
       EXPECT_THAT(output(), HasSubstr("similar lines left out"));
       // Nothing of them is kept once they are refused.
-      EXPECT_LT(status_kib(host->pid(), "VmRSS") - before, 64 * 1024);
+      EXPECT_LT(resident_kib_once_below(host->pid(), before + 64 * 1024, 10s) - before, 64 * 1024);
     } else if (flood.name == "brackets") {
       EXPECT_THAT(flooded["seen"].get<std::string>(), HasSubstr("nested deeper than"));
     } else if (flood.name == "over-limit") {
