@@ -1,7 +1,6 @@
 #include "platform/gtk/webview/navigation_guard.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
