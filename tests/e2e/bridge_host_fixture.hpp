@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
-#include "support/loopback_http_server.hpp"
+#include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
 
 namespace parvane::testing {
@@ -43,7 +43,7 @@ class BridgeHostTest : public ::testing::Test {
   std::string output() const { return read_text(home_ / "output"); }
 
   TempDir home_;
-  LoopbackHttpServer server_;
+  HttpTestServer server_;
 };
 
 }  // namespace parvane::testing

@@ -12,7 +12,7 @@
 #include "installed_shell.hpp"
 #include "platform/panic.hpp"
 #include "support/child_process.hpp"
-#include "support/loopback_http_server.hpp"
+#include "support/http_test_server.hpp"
 #include "support/temp_dir.hpp"
 
 namespace parvane::testing {
@@ -92,7 +92,7 @@ class WindowShellTest : public ::testing::Test {
   }
 
   TempDir home_;
-  LoopbackHttpServer server_;
+  HttpTestServer server_;
 };
 
 struct ExitCase {

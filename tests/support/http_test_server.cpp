@@ -7,6 +7,18 @@
 
 namespace parvane::testing {
 
+namespace {
+
+// What pages and their reports are answered with: nothing kept between tests' pages, readable
+// by a page of any origin, and one request a connection, so no idle connection of the engine
+// holds one of the server's threads.
+std::vector<std::pair<std::string, std::string>> page_headers() {
+  return {
+      {"Cache-Control", "no-store"}, {"Access-Control-Allow-Origin", "*"}, {"Connection", "close"}};
+}
+
+}  // namespace
+
 std::vector<std::string> SeenRequest::header(const std::string& name) const {
   std::vector<std::string> values;
   for (const auto& [key, value] : headers) {
@@ -39,7 +51,12 @@ void HttpTestServer::start() {
     std::abort();
   }
   server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    TestResponse answer{.status = 404, .body = "not found", .content_type = "text/plain"};
+    // A page may ask whether a report is there yet: the answer that it is not is readable too.
+    TestResponse answer{
+        .status = 404,
+        .body = "not found",
+        .content_type = "text/plain",
+        .headers = {{"Cache-Control", "no-store"}, {"Access-Control-Allow-Origin", "*"}}};
     {
       const std::lock_guard lock(mutex_);
       SeenRequest seen{.target = request.target};
@@ -57,9 +74,16 @@ void HttpTestServer::start() {
                      answers_.find(request.target.substr(0, request.target.find('?')));
                  found != answers_.end()) {
         answer = found->second;
+      } else if (const auto post = posts_.find(request.target); post != posts_.end()) {
+        answer = TestResponse{.body = post->second,
+                              .content_type = "text/html; charset=utf-8",
+                              .headers = page_headers()};
       }
     }
     response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) {
+      response.set_header(name, value);
+    }
     if (!answer.redirect_to.empty()) {
       response.set_redirect(answer.redirect_to,
                             answer.status >= 300 && answer.status < 400 ? answer.status : 302);
@@ -108,6 +132,17 @@ void HttpTestServer::start() {
     }
     response.set_content(answer.body, answer.content_type);
   });
+  server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    {
+      const std::lock_guard lock(mutex_);
+      posts_.emplace(request.target, request.body);
+    }
+    posted_.notify_all();
+    response.status = 204;
+    for (const auto& [name, value] : page_headers()) {
+      response.set_header(name, value);
+    }
+  });
   const int port = server_->bind_to_any_port("127.0.0.1");
   if (port <= 0) {
     std::abort();
@@ -138,6 +173,21 @@ void HttpTestServer::answer_everything(TestResponse response) {
 std::vector<SeenRequest> HttpTestServer::requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
+}
+
+void HttpTestServer::add_page(const std::string& path, const std::string& html) {
+  answer(path,
+         TestResponse{
+             .body = html, .content_type = "text/html; charset=utf-8", .headers = page_headers()});
+}
+
+std::optional<std::string> HttpTestServer::wait_for_post(const std::string& path,
+                                                         std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  if (!posted_.wait_for(lock, timeout, [&] { return posts_.contains(path); })) {
+    return std::nullopt;
+  }
+  return posts_.at(path);
 }
 
 }  // namespace parvane::testing

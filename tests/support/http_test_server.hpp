@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +33,7 @@ struct TestResponse {
   std::uint64_t repeat = 1;
   // Set: the body trickles out one byte per interval, a stalled server for a client.
   std::chrono::milliseconds byte_interval{0};
+  std::vector<std::pair<std::string, std::string>> headers;  // sent as they stand
 };
 
 struct SeenRequest {
@@ -40,8 +43,11 @@ struct SeenRequest {
   std::vector<std::string> header(const std::string& name) const;
 };
 
-// An HTTP or HTTPS server on 127.0.0.1 for the updater's tests (cpp-httplib). It answers the
-// paths it was given and 404 otherwise, and records every request.
+// An HTTP or HTTPS server on 127.0.0.1 for tests (cpp-httplib). It answers the paths it was
+// given and 404 otherwise, and records every request. For pages under test it also keeps the
+// body of every POST, so a page can report what it saw: a GET of a path that was posted to (and
+// not given an answer) answers the first body posted there, readable from any origin, so a page
+// can learn what an earlier page (of another process) reported.
 class HttpTestServer {
  public:
   HttpTestServer();                                        // plain HTTP
@@ -61,6 +67,12 @@ class HttpTestServer {
   void answer_everything(TestResponse response);
   std::vector<SeenRequest> requests() const;
 
+  // Serves `html` for GET `path` as a page that is never cached and readable from any origin.
+  void add_page(const std::string& path, const std::string& html);
+  // The body of the first POST to `path`, waiting up to `timeout` for it.
+  std::optional<std::string> wait_for_post(const std::string& path,
+                                           std::chrono::milliseconds timeout);
+
  private:
   void start();
 
@@ -71,6 +83,8 @@ class HttpTestServer {
   std::map<std::string, TestResponse> answers_;
   std::unique_ptr<TestResponse> answer_for_everything_;
   std::vector<SeenRequest> requests_;
+  std::map<std::string, std::string> posts_;
+  std::condition_variable posted_;
   std::atomic<bool> stopping_ = false;  // ends every trickle
   std::thread thread_;
 };
