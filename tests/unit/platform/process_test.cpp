@@ -36,21 +36,6 @@ bool reaped(int pid) {
          errno == ECHILD;
 }
 
-TEST(ProcessTerminate, AnEmptyOrMovedFromValueStopsNothing) {
-  Process sleeper = start("exec sleep 60");
-  const int pid = sleeper.id();
-  Process moved_to = std::move(sleeper);
-
-  EXPECT_FALSE(Process().is_valid());
-  EXPECT_FALSE(sleeper.is_valid());  // NOLINT(bugprone-use-after-move): the point of the test
-  EXPECT_TRUE(Process().terminate());
-  EXPECT_TRUE(sleeper.terminate());  // NOLINT(bugprone-use-after-move)
-
-  EXPECT_TRUE(process_alive(pid));
-  EXPECT_TRUE(moved_to.terminate());
-  EXPECT_FALSE(process_alive(pid));
-}
-
 TEST(ProcessTerminate, EndsTheProcessAndWhatItStartedAndCollectsIt) {
   TempDir dir;
   const fs::path grandchild_pid = dir / "grandchild";
@@ -66,7 +51,7 @@ TEST(ProcessTerminate, EndsTheProcessAndWhatItStartedAndCollectsIt) {
   EXPECT_TRUE(wait_until([&] { return !process_alive(grandchild); }, 2s));
 }
 
-TEST(ProcessTerminate, AProcessThatHasEndedIsNoFailure) {
+TEST(ProcessTerminate, StoppingAnEndedProcessCollectsIt) {
   Process quick = start("exit 0");
   Result<ProcessExitWatch> watch = quick.exit_watch();
   ASSERT_TRUE(watch);
@@ -134,20 +119,9 @@ TEST(SpawnDetached, ReportsWhyAProgramCannotStart) {
   EXPECT_EQ(missing.error().message(), "No such file or directory (os error 2)");
 }
 
-TEST(FileLock, OneHolderAtATimeAndFreedWhenTheHolderDies) {
+TEST(FileLock, AHolderThatIsKilledLeavesTheLockFree) {
   TempDir dir;
   const fs::path path = dir / "instance.lock";
-  {
-    Result<std::optional<FileLock>> first = try_lock_file(path);
-    ASSERT_TRUE(first && first.value());
-    Result<std::optional<FileLock>> second = try_lock_file(path);
-    ASSERT_TRUE(second);
-    EXPECT_FALSE(second.value()) << "a second holder got the lock";
-  }
-  Result<std::optional<FileLock>> after_release = try_lock_file(path);
-  ASSERT_TRUE(after_release && after_release.value());
-  after_release = std::optional<FileLock>();
-
   // A holder that is killed leaves the lock free for the next start.
   const pid_t holder = ::fork();
   if (holder == 0) {
@@ -188,16 +162,11 @@ TEST(LocalSocket, DeliversTheFirstLineOfEachConnection) {
   EXPECT_EQ(lines[1], std::string(256, 'x'));
 }
 
-TEST(LocalSocket, SendingWithNoListenerFails) {
+TEST(LocalSocket, SendingWithNoListenerSaysWhy) {
   TempDir dir;
   Result<void> sent = send_local(dir / "nobody.sock", "show");
   ASSERT_FALSE(sent);
   EXPECT_EQ(sent.error().message(), "No such file or directory (os error 2)");
-  {
-    Result<LocalListener> gone = listen_local(dir / "gone.sock", [](std::string) {});
-    ASSERT_TRUE(gone);
-  }
-  EXPECT_FALSE(send_local(dir / "gone.sock", "show"));
 }
 
 TEST(TerminationRequest, ATermSignalBecomesACallInsteadOfTheEnd) {

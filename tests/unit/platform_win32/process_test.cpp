@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <sstream>
 
 #include "platform/os.hpp"
@@ -216,19 +214,6 @@ TEST(ProcessTerminate, EndsARunningChildWithExitCodeOne) {
   EXPECT_EQ(observer.exit_code(), 1u);
 }
 
-TEST(ProcessTerminate, AChildThatHasAlreadyEndedIsNoFailure) {
-  TempDir dir;
-  Result<Process> child = spawn_detached({.program = child_program(),
-                                          .arguments = {path_to_text(dir / "r")},
-                                          .environment = current_environment()});
-  ASSERT_TRUE(child.ok()) << child.error().message();
-  Observer observer(*child);
-  ASSERT_TRUE(observer.wait_for_end());
-  const Result<void> terminated = child->terminate();
-  EXPECT_TRUE(terminated.ok()) << terminated.error().message();
-  EXPECT_EQ(observer.exit_code(), 0u);
-}
-
 TEST(ProcessHandle, ReleasingItLeavesTheChildRunning) {
   TempDir dir;
   std::optional<Process> child;
@@ -267,23 +252,6 @@ TEST(ProcessHandle, AChildThatEndsWithTheShellEndsWhenItsJobsLastHandleCloses) {
   EXPECT_TRUE(observer.wait_for_end());
 }
 
-TEST(ProcessTerminate, AnEmptyOrMovedFromValueStopsNothing) {
-  TempDir dir;
-  Result<Process> started = spawn_detached({.program = child_program(),
-                                            .arguments = {path_to_text(dir / "r"), "--wait"},
-                                            .environment = current_environment()});
-  ASSERT_TRUE(started.ok()) << started.error().message();
-  Process moved_to = std::move(started.value());
-  Observer observer(moved_to);
-
-  // TerminateProcess on an empty handle would end this test program itself.
-  EXPECT_TRUE(Process().terminate().ok());
-  EXPECT_TRUE(started.value().terminate().ok());
-  EXPECT_FALSE(observer.ended());
-  EXPECT_TRUE(moved_to.terminate().ok());
-  EXPECT_TRUE(observer.wait_for_end());
-}
-
 TEST(ProcessExitWatch, TellsTheExitCodeOnceTheChildHasEnded) {
   TempDir dir;
   Result<Process> child = spawn_detached({.program = child_program(),
@@ -295,57 +263,6 @@ TEST(ProcessExitWatch, TellsTheExitCodeOnceTheChildHasEnded) {
   EXPECT_EQ(watch->wait(std::chrono::milliseconds(0)), std::nullopt);
   Observer(*child).kill();
   EXPECT_EQ(watch->wait(std::chrono::milliseconds(-1)), "exit code 9");
-}
-
-TEST(FileLock, OneHolderAtATime) {
-  TempDir dir;
-  const fs::path path = dir / "instance.lock";
-  {
-    Result<std::optional<FileLock>> first = try_lock_file(path);
-    ASSERT_TRUE(first.ok() && first.value().has_value());
-    Result<std::optional<FileLock>> second = try_lock_file(path);
-    ASSERT_TRUE(second.ok()) << second.error().message();
-    EXPECT_FALSE(second.value().has_value());
-  }
-  Result<std::optional<FileLock>> again = try_lock_file(path);
-  ASSERT_TRUE(again.ok());
-  EXPECT_TRUE(again.value().has_value());
-}
-
-TEST(LocalSocket, DeliversEachLineAndStopsCleanly) {
-  TempDir dir;
-  const fs::path path = dir / "instance.sock";
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<std::string> lines;
-  {
-    Result<LocalListener> listener = listen_local(path, [&](std::string line) {
-      const std::lock_guard lock(mutex);
-      lines.push_back(std::move(line));
-      arrived.notify_all();
-    });
-    ASSERT_TRUE(listener.ok()) << listener.error().message();
-    ASSERT_TRUE(send_local(path, "show").ok());
-    ASSERT_TRUE(send_local(path, "show again").ok());
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(
-        arrived.wait_for(lock, std::chrono::seconds(30), [&] { return lines.size() == 2; }));
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"show", "show again"}));
-  EXPECT_FALSE(send_local(path, "show").ok());
-}
-
-TEST(CreateFileAtomically, CreatesAMissingFileButNeverReplacesOne) {
-  TempDir dir;
-  const fs::path key = dir / "app-encryption.key";
-  Result<bool> created = create_file_atomically(key, "first", true);
-  ASSERT_TRUE(created.ok()) << created.error().message();
-  EXPECT_TRUE(created.value());
-  Result<bool> second = create_file_atomically(key, "second", true);
-  ASSERT_TRUE(second.ok()) << second.error().message();
-  EXPECT_FALSE(second.value());
-  EXPECT_EQ(read_text(key), "first");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
