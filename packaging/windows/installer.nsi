@@ -1,4 +1,7 @@
-; The per-user NSIS installer of Parvane. scripts/package runs makensis with these defines:
+; The per-user NSIS installer of an application. scripts/package runs makensis with these defines:
+;   PRODUCT   the product name, from the application file: the install folder, start-menu entry
+;             and uninstall entry are named after it
+;   COMPANY   the publisher, from the application file
 ;   VERSION   the release version, MAJOR.MINOR.PATCH
 ;   STAGE     the Windows layout to install: resources\node.exe and resources\next (the web
 ;             application)
@@ -26,8 +29,6 @@ ManifestDPIAware true
 !include "StrFunc.nsh"
 ${StrStr}
 
-!define PRODUCT "Parvane"
-!define COMPANY "brevimo"
 !define EXE "tessory-shell.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define SETTINGS_KEY "Software\${COMPANY}\${PRODUCT}"

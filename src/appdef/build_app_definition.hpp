@@ -4,9 +4,6 @@
 
 namespace parvane::appdef {
 
-inline constexpr const char* kProductName = "Parvane";
-inline constexpr const char* kIdentifier = "com.brevimo.tessory";
-
 // The compiled-in application definition. Built once at start-up, with an 8 MiB stack.
 AppDefinition build_app_definition();
 

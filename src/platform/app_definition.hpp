@@ -57,11 +57,15 @@ struct AppDefinition {
   std::string product_name;
   std::string version;
   std::string identifier;
+  // The web application's database in the data folder.
+  std::string database_file_name = "parvane-desktop.db";
   std::string dev_url;
   std::string frontend_dist;  // a folder, relative to the build tree
   std::vector<std::string> bundle_icons;
   SecuritySettings security;
-  RgbaImage default_window_icon;
+  // The icon of every window, at the sizes desktops pick from (smallest first); none: the
+  // system's.
+  std::vector<RgbaImage> window_icons;
   // Settings handed to each plug-in under its name when the application is built.
   nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
   PackageInfo package;

@@ -61,7 +61,7 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context) {
     log("port_reuse_error", *picked.reuse_error);
   }
   const std::uint16_t port = picked.port;
-  const std::filesystem::path db_path = choose_db_path(data_dir);
+  const std::filesystem::path db_path = choose_db_path(data_dir, context.database_file_name);
 
   log_path("app_data_dir", data_dir);
   log_path("db_path", db_path);

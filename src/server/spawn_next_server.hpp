@@ -33,6 +33,8 @@ struct LaunchContext {
   std::optional<std::filesystem::path> roaming_data_dir;
   // The application identifier, the app data folder's name.
   std::string identifier;
+  // The web application's database in that folder.
+  std::string database_file_name = "parvane-desktop.db";
   LogWriter write_log;
   // Asked once the app data folder exists, before its key is read or created: may this start
   // use the folder? When it says no (another running shell owns it), the launch ends with

@@ -14,6 +14,7 @@ Result<ServerLaunch> spawn_next_server(
       .resource_dir = app.resource_dir(),
       .roaming_data_dir = os::roaming_data_dir(),
       .identifier = app.definition().identifier,
+      .database_file_name = app.definition().database_file_name,
       .write_log = std::move(write_log),
       .claim_data_dir = std::move(claim_data_dir),
   });

@@ -10,10 +10,10 @@
 
 namespace parvane::shell {
 
-inline constexpr std::string_view kCrashCaption = "Parvane crashed";
+// "<product> crashed".
+std::string crash_caption(std::string_view product_name);
 // The dialog always names the current log folder, wherever the entries went.
-inline constexpr std::string_view kCrashText =
-    "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.";
+std::string crash_text(std::string_view product_name);
 
 // "fatal error at <file>:<line>:<column>", then ":\n<message>" when the payload is text.
 std::string describe_fatal_error(const PanicInfo& info);

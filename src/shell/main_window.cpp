@@ -1,5 +1,6 @@
 #include "shell/main_window.hpp"
 
+#include "appdef/app_values.hpp"
 #include "bridge/injected_scripts.hpp"
 #include "shell/navigation_policy.hpp"
 
@@ -15,9 +16,9 @@ platform::WindowOptions main_window_options(const std::string& url) {
       .url = url,
       // Tells the web application that it runs inside the desktop shell, before its own scripts.
       .initialization_script = bridge::desktop_marker_script(),
-      .title = "Parvane",
-      .inner_width = 1280,
-      .inner_height = 820,
+      .title = std::string(appdef::kWindowTitle),
+      .inner_width = appdef::kWindowWidth,
+      .inner_height = appdef::kWindowHeight,
       // The window shows the application and the shell's own pages, nothing else.
       .navigation_policy = main_window_navigation_policy(url),
   };

@@ -2,22 +2,51 @@
 
 #include <string>
 
+#include "appdef/app_values.hpp"
 #include "platform/os.hpp"
 
 namespace parvane::shell {
+namespace {
 
-std::filesystem::path startup_log_path() {
+// Parvane was called Tessory once: only its installations can have a log under that name.
+constexpr std::string_view kParvaneIdentifier = "com.brevimo.tessory";
+constexpr std::string_view kParvaneEarlierLogFolder = "Tessory";
+
+}  // namespace
+
+StartupLogNames startup_log_names(std::string_view product_name, std::string_view identifier,
+                                  std::string_view file_stem) {
+  return {
+      .folder = std::string(product_name),
+      .legacy_folder =
+          std::string(identifier == kParvaneIdentifier ? kParvaneEarlierLogFolder : ""),
+      .fallback_file = std::string(file_stem) + "-desktop-startup.log",
+  };
+}
+
+std::filesystem::path startup_log_path(const StartupLogNames& names) {
   const std::optional<std::filesystem::path> local = os::local_data_dir();
   if (!local) {
-    return "parvane-desktop-startup.log";
+    return os::path_from_text(names.fallback_file);
   }
-  const std::filesystem::path current = *local / "Parvane" / "desktop-startup.log";
+  const std::filesystem::path current =
+      *local / os::path_from_text(names.folder) / "desktop-startup.log";
+  if (names.legacy_folder.empty()) {
+    return current;
+  }
   // Installations from before the rename keep writing to the file they already have.
-  const std::filesystem::path legacy = *local / "Tessory" / "desktop-startup.log";
+  const std::filesystem::path legacy =
+      *local / os::path_from_text(names.legacy_folder) / "desktop-startup.log";
   if (os::path_exists(legacy) && !os::path_exists(current)) {
     return legacy;
   }
   return current;
+}
+
+std::filesystem::path startup_log_path() {
+  static const StartupLogNames names =
+      startup_log_names(appdef::kProductName, appdef::kIdentifier, appdef::kFileStem);
+  return startup_log_path(names);
 }
 
 void write_startup_log(std::string_view entry) noexcept {

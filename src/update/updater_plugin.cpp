@@ -6,6 +6,7 @@
 
 #include "bridge/bridge.hpp"
 #include "platform/os.hpp"
+#include "update/updater_off_commands.hpp"
 
 namespace parvane::update {
 namespace {
@@ -36,6 +37,10 @@ void take_windows_away(platform::App& app) {
 }  // namespace
 
 Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::ordered_json& settings) {
+  if (settings.is_null()) {
+    add_updater_off_commands(app.state<bridge::Bridge>().commands());
+    return {};
+  }
   PARVANE_TRY_ASSIGN(UpdaterSettings read, read_updater_settings(settings));
   PARVANE_TRY(check_updater_settings(read));
   settings_ = std::move(read);

@@ -11,7 +11,8 @@ namespace parvane::update {
 
 // The updater plug-in ("updater"). It has no settings of its own: endpoints, public key and
 // install mode come from the application definition and are checked when the application is
-// built. Its commands reach pages through the bridge, which must be managed state by then.
+// built. An application without them has the updater off, and its commands say so. Its commands
+// reach pages through the bridge, which must be managed state by then.
 class UpdaterPlugin : public platform::Plugin {
  public:
   // Before the process ends for an installer, its windows are taken off the screen and every

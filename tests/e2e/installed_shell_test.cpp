@@ -79,6 +79,28 @@ TEST_F(InstalledShellTest, StartsTheServerShowsItsPageAndStopsItWhenTheWindowClo
   EXPECT_EQ(dialogs(), "");
 }
 
+// The window is the application file's: its title and size, and its icon at every size a desktop
+// picks from.
+TEST_F(InstalledShellTest, TheWindowHasTheApplicationFilesTitleSizeAndIcons) {
+  install_node();
+  install_web_app();
+  auto shell = start();
+  ASSERT_TRUE(wait_for_report("page", 60s)) << log() << read_text(root_ / "shell-output");
+  const CommandResult found = run_command({"xdotool", "search", "--name", "^Parvane$"});
+  ASSERT_EQ(found.exit_code, 0) << "no window titled Parvane";
+  const std::string id = found.output.substr(0, found.output.find('\n'));
+  EXPECT_THAT(run_command({"xdotool", "getwindowgeometry", id}).output,
+              HasSubstr("Geometry: 1280x820"));
+  const std::string icons = run_command({"xprop", "-notype", "-id", id, "_NET_WM_ICON"}).output;
+  // GTK hands X the sizes up to 128 pixels: the largest ones would not fit one request.
+  for (const char* size : {"16", "24", "32", "48", "64", "128"}) {
+    const std::string header = std::string("Icon (") + size + " x " + size + "):";
+    EXPECT_NE(icons.find(header), std::string::npos) << "no " << size << " pixel icon";
+  }
+  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
+  EXPECT_EQ(shell->wait_for_exit(30s), 0);
+}
+
 TEST_F(InstalledShellTest, WithoutTheWebApplicationTheStartFailsBeforeTouchingTheDataFolder) {
   install_node();
   auto shell = start();

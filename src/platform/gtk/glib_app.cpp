@@ -159,7 +159,7 @@ Result<void> GlibApp::window_system() {
     if (!module) {
       window_system_ = module.error();
     } else {
-      window_system_ = module.value()->start_window_system(definition().default_window_icon);
+      window_system_ = module.value()->start_window_system(definition().window_icons);
       module_ = module.value();
     }
   }

@@ -86,8 +86,8 @@ class WebViewWindow {
 // process: the module is never unloaded.
 class WebViewModule {
  public:
-  // Initialises GTK and makes `default_icon` the icon of every window that sets none.
-  virtual Result<void> start_window_system(const RgbaImage& default_icon) = 0;
+  // Initialises GTK and makes `default_icons` the icons of every window that sets none.
+  virtual Result<void> start_window_system(const std::vector<RgbaImage>& default_icons) = 0;
   // Creates the web context, with its data and cache folders under `app_data_dir` and the
   // custom `schemes` served to its web views, if there is none yet. Needs the window system.
   // Messages longer than `max_message_bytes` are dropped in the page. A top-level navigation

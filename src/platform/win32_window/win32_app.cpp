@@ -34,7 +34,10 @@ int Win32App::run_event_loop(const SetupStep& setup) {
 Result<void> Win32App::window_system() {
   if (!window_system_) {
     // Lives as long as the process: every window of the class shows it.
-    HICON icon = icon_from_image(definition().default_window_icon);
+    // The class icon is the large one (Alt+Tab, the taskbar); Windows scales it for the caption.
+    const RgbaImage* image = image_for_size(
+        definition().window_icons, static_cast<std::uint32_t>(::GetSystemMetrics(SM_CXICON)));
+    HICON icon = image != nullptr ? icon_from_image(*image) : nullptr;
     window_system_ = TopLevelWindow::register_class(icon);
   }
   return *window_system_;

@@ -4,6 +4,18 @@
 
 namespace parvane::platform::win32 {
 
+const RgbaImage* image_for_size(const std::vector<RgbaImage>& images, std::uint32_t size) {
+  const RgbaImage* best = nullptr;
+  for (const RgbaImage& image : images) {
+    const bool fits = image.width >= size;
+    if (best == nullptr || (fits && (best->width < size || image.width < best->width)) ||
+        (!fits && best->width < size && image.width > best->width)) {
+      best = &image;
+    }
+  }
+  return best;
+}
+
 HICON icon_from_image(const RgbaImage& image) {
   if (image.width == 0 || image.height == 0 ||
       image.pixels.size() != std::size_t{image.width} * image.height * 4) {

@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
         .product_name = "Window shell host",
         .version = "1.0.0",
         .identifier = "com.example.window-shell-host",
-        .default_window_icon = one_colour_icon(),
+        .window_icons = {one_colour_icon()},
     });
   } catch (const parvane::PanicUnwind&) {
     return parvane::kFatalExitCode;

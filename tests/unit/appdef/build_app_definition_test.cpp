@@ -16,6 +16,7 @@ TEST(AppDefinition, Identity) {
   EXPECT_EQ(definition.product_name, "Parvane");
   EXPECT_EQ(definition.version, "1.0.0");
   EXPECT_EQ(definition.identifier, "com.brevimo.tessory");
+  EXPECT_EQ(definition.database_file_name, "parvane-desktop.db");
   EXPECT_EQ(definition.package.name, "Parvane");
   EXPECT_EQ(definition.package.version, "1.0.0");
   EXPECT_EQ(definition.package.authors, "");
@@ -106,20 +107,25 @@ TEST(AppDefinition, PubkeyIsABase64MinisignPublicKeyFile) {
   EXPECT_EQ(match[1].str(), id);
 }
 
-TEST(AppDefinition, DefaultWindowIconIs32By32Rgba) {
-  const RgbaImage icon = build_app_definition().default_window_icon;
-  EXPECT_EQ(icon.width, 32u);
-  EXPECT_EQ(icon.height, 32u);
-  ASSERT_EQ(icon.pixels.size(), 4096u);
-  // Artwork, not a blank square: some pixels are opaque and some transparent.
-  int opaque = 0;
-  int transparent = 0;
-  for (std::size_t i = 3; i < icon.pixels.size(); i += 4) {
-    opaque += icon.pixels[i] == 255;
-    transparent += icon.pixels[i] == 0;
+// The application file's icon, scaled when the shell was built to every size a desktop asks for.
+TEST(AppDefinition, WindowIconsAreTheApplicationsIconFrom16To256Pixels) {
+  const std::vector<RgbaImage> icons = build_app_definition().window_icons;
+  std::vector<std::uint32_t> sizes;
+  for (const RgbaImage& icon : icons) {
+    EXPECT_EQ(icon.width, icon.height);
+    ASSERT_EQ(icon.pixels.size(), std::size_t{icon.width} * icon.height * 4);
+    sizes.push_back(icon.width);
+    // Artwork, not a blank square: some pixels are opaque and some transparent.
+    int opaque = 0;
+    int transparent = 0;
+    for (std::size_t i = 3; i < icon.pixels.size(); i += 4) {
+      opaque += icon.pixels[i] == 255;
+      transparent += icon.pixels[i] == 0;
+    }
+    EXPECT_GT(opaque, static_cast<int>(icon.width)) << icon.width;
+    EXPECT_GT(transparent, static_cast<int>(icon.width)) << icon.width;
   }
-  EXPECT_GT(opaque, 100);
-  EXPECT_GT(transparent, 100);
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{16, 24, 32, 48, 64, 128, 256}));
 }
 
 TEST(AppDefinition, ExecutableResourcesAreKeptForTheWindowsBuild) {

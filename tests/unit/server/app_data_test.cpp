@@ -59,6 +59,13 @@ TEST(PrepareAppDataDir, ReportsARefusedCreation) {
   EXPECT_FALSE(fs::exists(root / "roaming/com.brevimo.tessory"));
 }
 
+// The earlier name is Parvane's history: another application's database is always its own name.
+TEST(ChooseDbPathOfAnotherApplication, IgnoresParvanesEarlierDatabase) {
+  TempDir data;
+  write_text(data / "tessory-desktop.db", "earlier");
+  EXPECT_EQ(choose_db_path(data.path(), "ledger-lite-desktop.db"), data / "ledger-lite-desktop.db");
+}
+
 struct DbCase {
   bool current_present;
   bool earlier_present;

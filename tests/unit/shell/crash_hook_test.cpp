@@ -14,10 +14,13 @@ using testing::read_text;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-TEST(CrashDialog, FixedTexts) {
-  EXPECT_EQ(kCrashCaption, "Parvane crashed");
-  EXPECT_EQ(kCrashText,
+TEST(CrashDialog, TextsNameTheProduct) {
+  EXPECT_EQ(crash_caption("Parvane"), "Parvane crashed");
+  EXPECT_EQ(crash_text("Parvane"),
             "Parvane failed to start. Check desktop-startup.log in LocalAppData\\Parvane.");
+  EXPECT_EQ(crash_caption("Ledger Lite"), "Ledger Lite crashed");
+  EXPECT_EQ(crash_text("Ledger Lite"),
+            "Ledger Lite failed to start. Check desktop-startup.log in LocalAppData\\Ledger Lite.");
 }
 
 TEST(DescribeFatalError, TextPayloadFollowsTheLocationOnTheNextLine) {

@@ -69,6 +69,18 @@ TEST_F(StartupLogTest, MultiLineValuesAndNonAsciiTextAreWrittenUnchanged) {
   EXPECT_EQ(read_text(current()), "panic=at x:1:2:\nsecond line \xC3\xA9\n");
 }
 
+// Another application's log is its own: in a folder named after it, and never in the file
+// Parvane kept from before its rename.
+TEST_F(StartupLogTest, AnotherApplicationWritesUnderItsOwnNameAndNeverToParvanesEarlierFile) {
+  const StartupLogNames names =
+      startup_log_names("Ledger Lite", "com.example.ledger", "ledger-lite");
+  EXPECT_EQ(names.fallback_file, "ledger-lite-desktop-startup.log");
+  write_text(legacy(), "parvane\n");
+  EXPECT_EQ(startup_log_path(names), local_ / "Ledger Lite" / "desktop-startup.log");
+  EXPECT_EQ(startup_log_path(startup_log_names("Parvane", "com.brevimo.tessory", "parvane")),
+            legacy());
+}
+
 TEST(StartupLogFallback, WithoutALocalDataFolderTheLogIsARelativeFile) {
   TempDir cwd;
   ScopedEnv env;

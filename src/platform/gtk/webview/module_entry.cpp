@@ -22,13 +22,13 @@ namespace {
 
 class GtkWebViewModule final : public WebViewModule {
  public:
-  Result<void> start_window_system(const RgbaImage& default_icon) override {
+  Result<void> start_window_system(const std::vector<RgbaImage>& default_icons) override {
     forget_scale_fixed_by_shell();
     if (!gtk_init_check(nullptr, nullptr)) {
       return Error("failed to initialize GTK: cannot open display");
     }
     ignore_unusable_scale_settings();
-    return set_default_window_icon(default_icon);
+    return set_default_window_icons(default_icons);
   }
 
   void start_web_context(const std::filesystem::path& app_data_dir,
