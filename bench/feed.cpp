@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,13 @@ std::string feed_of_shape(const std::string& shape) {
 int check_child(const std::string& shape) {
   const std::string feed = feed_of_shape(shape);
   httplib::Server server;
+  // Served from the one copy made before the measure starts: the server's part is no figure.
   server.Get("/latest.json", [&](const httplib::Request&, httplib::Response& response) {
-    response.set_content(feed, "application/json");
+    response.set_content_provider(
+        feed.size(), "application/json",
+        [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          return sink.write(feed.data() + offset, std::min<std::size_t>(length, 64 * 1024));
+        });
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   // Bound is listening: the check's connection waits in the backlog until the thread accepts.

@@ -1,6 +1,8 @@
 #include "update/feed_document.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "platform/result.hpp"
 #include "platform/url.hpp"
@@ -16,7 +18,7 @@ bool was_repeated(const JsonDocument& document, const std::string& pointer) {
 }
 
 // A member that is absent or null counts as not given.
-const Json* optional_member(const Json& object, const char* name) {
+Json* optional_member(Json& object, const char* name) {
   const auto found = object.find(name);
   return found == object.end() || found->is_null() ? nullptr : &*found;
 }
@@ -31,15 +33,15 @@ Result<void> refuse_repeats(const JsonDocument& document, const std::string& obj
   return {};
 }
 
-Result<std::string> read_url(const Json& value) {
+Result<std::string> read_url(Json& value) {
   std::string url;
-  PARVANE_TRY_ASSIGN(url, read_string(value));
+  PARVANE_TRY_ASSIGN(url, take_string(value));
   PARVANE_TRY(url_scheme(url));
   return url;
 }
 
 Result<ReleaseFile> read_platform_entry(const JsonDocument& document, const std::string& key,
-                                        const Json& value) {
+                                        Json& value) {
   if (!value.is_object()) {
     return invalid_type(value, "struct ReleaseManifestPlatform");
   }
@@ -55,17 +57,17 @@ Result<ReleaseFile> read_platform_entry(const JsonDocument& document, const std:
   if (signature == value.end()) {
     return Error("missing field `signature`");
   }
-  PARVANE_TRY_ASSIGN(file.signature, read_string(*signature));
+  PARVANE_TRY_ASSIGN(file.signature, take_string(*signature));
   return file;
 }
 
 Result<std::map<std::string, ReleaseFile>> read_platforms(const JsonDocument& document,
-                                                          const Json& value) {
+                                                          Json& value) {
   if (!value.is_object()) {
     return invalid_type(value, "a map");
   }
   std::map<std::string, ReleaseFile> platforms;
-  for (const auto& [key, entry] : value.items()) {
+  for (auto& [key, entry] : value.items()) {
     PARVANE_TRY_ASSIGN(platforms[key], read_platform_entry(document, key, entry));
   }
   return platforms;
@@ -92,8 +94,26 @@ Result<SemVer> read_version(const Json& object) {
 
 }  // namespace
 
-Result<FeedDocument> read_feed_document(const JsonDocument& document) {
-  const Json& object = document.value;
+bool feed_reader_reads(JsonPath path, bool array_element) {
+  constexpr std::array<std::string_view, 7> kTopLevel = {
+      "version", "name", "notes", "pub_date", "url", "signature", "platforms"};
+  if (array_element) {
+    return false;  // no member the reader knows is a list
+  }
+  switch (path.size()) {
+    case 1:
+      return std::ranges::find(kTopLevel, path[0]) != kTopLevel.end();
+    case 2:
+      return path[0] == "platforms";
+    case 3:
+      return path[0] == "platforms" && (path[2] == "url" || path[2] == "signature");
+    default:
+      return false;
+  }
+}
+
+Result<FeedDocument> read_feed_document(JsonDocument document) {
+  Json& object = document.value;
   if (!object.is_object()) {
     return invalid_type(object, "struct RemoteRelease");
   }
@@ -101,10 +121,10 @@ Result<FeedDocument> read_feed_document(const JsonDocument& document) {
       document, "", {"version", "name", "notes", "pub_date", "platforms", "url", "signature"}));
   FeedDocument feed;
   PARVANE_TRY_ASSIGN(feed.version, read_version(object));
-  if (const Json* notes = optional_member(object, "notes")) {
-    PARVANE_TRY_ASSIGN(feed.notes, read_string(*notes));
+  if (Json* notes = optional_member(object, "notes")) {
+    PARVANE_TRY_ASSIGN(feed.notes, take_string(*notes));
   }
-  if (const Json* pub_date = optional_member(object, "pub_date")) {
+  if (Json* pub_date = optional_member(object, "pub_date")) {
     std::string text;
     PARVANE_TRY_ASSIGN(text, read_string(*pub_date));
     Result<DateTime> date = parse_rfc3339(text);
@@ -114,14 +134,14 @@ Result<FeedDocument> read_feed_document(const JsonDocument& document) {
     feed.pub_date = date.value();
   }
   std::optional<std::string> url;
-  if (const Json* value = optional_member(object, "url")) {
+  if (Json* value = optional_member(object, "url")) {
     PARVANE_TRY_ASSIGN(url, read_url(*value));
   }
   std::optional<std::string> signature;
-  if (const Json* value = optional_member(object, "signature")) {
-    PARVANE_TRY_ASSIGN(signature, read_string(*value));
+  if (Json* value = optional_member(object, "signature")) {
+    PARVANE_TRY_ASSIGN(signature, take_string(*value));
   }
-  if (const Json* platforms = optional_member(object, "platforms")) {
+  if (Json* platforms = optional_member(object, "platforms")) {
     PARVANE_TRY_ASSIGN(feed.platforms, read_platforms(document, *platforms));
     return feed;
   }

@@ -32,9 +32,15 @@ struct FeedDocument {
   std::optional<ReleaseFile> release;
 };
 
-// Reads the document. Unknown keys are ignored; a known key given twice, or `version` beside
-// `name`, is "duplicate field `<name>`". Errors are the reader's messages or the feed's own
+// The values read_feed_document looks at: the known top-level members, and the `url` and
+// `signature` of each member of `platforms`.
+bool feed_reader_reads(JsonPath path, bool array_element);
+
+// Reads a document parsed with feed_reader_reads as its interest. Unknown keys are ignored; a known
+// key given twice, or `version` beside `name`, is "duplicate field `<name>`". Errors are the
+// reader's messages or the feed's own
 // ("the `url` field was not set on the updater response", ...).
-Result<FeedDocument> read_feed_document(const JsonDocument& document);
+// The document is taken apart: its strings move into the feed.
+Result<FeedDocument> read_feed_document(JsonDocument document);
 
 }  // namespace parvane::update

@@ -6,9 +6,9 @@ namespace parvane::update {
 namespace {
 
 Result<FeedDocument> read(const std::string& text) {
-  Result<JsonDocument> document = parse_json_document(text);
+  Result<JsonDocument> document = parse_json_document(text, feed_reader_reads);
   EXPECT_TRUE(document.ok()) << text;
-  return read_feed_document(document.value());
+  return read_feed_document(std::move(document).value());
 }
 
 std::string message_for(const std::string& text) {
@@ -95,6 +95,48 @@ TEST(FeedDocument, ATopLevelUrlMustBeValidEvenInTheStaticForm) {
 
 TEST(FeedDocument, RepeatedUnknownKeysAreIgnored) {
   EXPECT_EQ(message_for(R"({"version": "1.0.0", "x": 1, "x": 2, "platforms": {}})"), "(accepted)");
+}
+
+TEST(FeedDocument, OnlyTheValuesTheReaderLooksAtAreBuilt) {
+  const Result<JsonDocument> document = parse_json_document(
+      R"({"version": "1.0.0", "statistics": [1, {"a": [2]}], "notes": {"deep": [3]},
+          "platforms": {"k": {"url": "https://h/x", "extra": [4], "signature": "s"},
+                        "*": {"url": "https://h/y", "signature": "t"}},
+          "pub_date": [5]})",
+      feed_reader_reads);
+  ASSERT_TRUE(document.ok()) << document.error().message();
+  EXPECT_EQ(document->value, nlohmann::ordered_json::parse(R"({
+      "version": "1.0.0", "notes": {},
+      "platforms": {"k": {"url": "https://h/x", "signature": "s"},
+                    "*": {"url": "https://h/y", "signature": "t"}},
+      "pub_date": []})"));
+}
+
+TEST(FeedDocument, ValuesPassedOverStillTellTheirKindAndKeepTheirRefusals) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"version": "1.0.0", "platforms": [{"url": "https://h/x", "signature": "s"}]})",
+       "invalid type: a sequence, expected a map"},
+      {R"({"version": {"major": 1}, "platforms": {}})", "invalid type: a map, expected a string"},
+      {R"({"version": "1.0.0", "platforms": {"k": [1, 2]}})",
+       "invalid type: a sequence, expected struct ReleaseManifestPlatform"},
+      {R"({"version": "1.0.0", "notes": 1.5, "platforms": {}})",
+       "invalid type: floating point `1.5`, expected a string"},
+      {R"({"version": "1.0.0", "x": {"url": 1, "url": 2}, "platforms": {"k": {"url": "https://h/x",
+          "signature": "s", "v": 1, "v": 2}}})",
+       "(accepted)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_for(c.text), c.message) << c.text;
+  }
+  // Text that is not JSON is refused wherever the fault is, built or not.
+  for (const char* text : {R"({"version": "1.0.0", "statistics": [1, 2,]})",
+                           R"({"version": "1.0.0", "x": "\ud800"})", R"({"version": "1.0.0"} x)"}) {
+    EXPECT_FALSE(parse_json_document(text, feed_reader_reads).ok()) << text;
+  }
 }
 
 TEST(JsonDocument, NotesRepeatedKeysAsPointers) {
