@@ -45,7 +45,9 @@ Result<void> check_executable_folder() {
 }
 
 EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
-                             const HeaderSet& headers, const std::function<bool()>& cancelled) {
+                             const HeaderSet& headers,
+                             const std::vector<std::string>& release_keys_wanted,
+                             const std::function<bool()>& cancelled) {
   std::string body;
   const auto too_large = [] {
     return Result<void>(
@@ -79,9 +81,10 @@ EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
   if (head->status == 204) {
     return {.kind = EndpointOutcome::Kind::no_update};
   }
-  // Only what the check reads is built, with its strings moved out of the parser: the feed costs
-  // its text and those values. The text itself goes to the page as the release's raw JSON.
-  Result<JsonDocument> document = parse_json_document(body, feed_reader_reads);
+  // Only what the check reads is built, with its strings moved out of the parser, and of the
+  // platform entries only those it may download: the feed costs its text and those values. The
+  // text itself goes to the page as the release's raw JSON.
+  Result<JsonDocument> document = parse_feed_json(body, release_keys_wanted);
   if (!document) {
     return {.kind = EndpointOutcome::Kind::failed_check,
             .check_error = Error("error decoding response body for url (" + head->url + ")",
@@ -127,6 +130,7 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
       .bundle_type = bundle_type_name(context.platform.installer_kind),
   };
 
+  const std::vector<std::string> candidate_keys = release_keys(options.target, context.platform);
   std::optional<Error> last_error;
   std::optional<FeedDocument> feed;
   std::string raw_json;
@@ -143,7 +147,8 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
     if (!client) {
       return client.error();
     }
-    EndpointOutcome outcome = ask_endpoint(client.value(), url, request_headers, cancelled);
+    EndpointOutcome outcome =
+        ask_endpoint(client.value(), url, request_headers, candidate_keys, cancelled);
     if (outcome.kind == EndpointOutcome::Kind::no_update) {
       return std::optional<PendingUpdate>();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "platform/result.hpp"
 #include "platform/url.hpp"
@@ -14,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 bool was_repeated(const JsonDocument& document, const std::string& pointer) {
-  return std::ranges::find(document.repeated_keys, pointer) != document.repeated_keys.end();
+  return document.repeated_keys.contains(pointer);
 }
 
 // A member that is absent or null counts as not given.
@@ -33,32 +34,53 @@ Result<void> refuse_repeats(const JsonDocument& document, const std::string& obj
   return {};
 }
 
-Result<std::string> read_url(Json& value) {
-  std::string url;
-  PARVANE_TRY_ASSIGN(url, take_string(value));
-  PARVANE_TRY(url_scheme(url));
-  return url;
+Result<void> check_url(const Json& value) {
+  if (!value.is_string()) {
+    return invalid_type(value, "a string");
+  }
+  PARVANE_TRY(url_scheme(value.get_ref<const std::string&>()));
+  return {};
 }
 
-Result<ReleaseFile> read_platform_entry(const JsonDocument& document, const std::string& key,
-                                        Json& value) {
+Result<std::string> read_url(Json& value) {
+  PARVANE_TRY(check_url(value));
+  return take_string(value);
+}
+
+// Everything read_platform_entry refuses, without taking anything out of the entry.
+Result<void> check_platform_entry(const JsonDocument& document, const std::string& key,
+                                  const Json& value) {
   if (!value.is_object()) {
     return invalid_type(value, "struct ReleaseManifestPlatform");
   }
   PARVANE_TRY(
       refuse_repeats(document, "/platforms/" + json_pointer_segment(key), {"url", "signature"}));
-  ReleaseFile file;
   const auto url = value.find("url");
   if (url == value.end()) {
     return Error("missing field `url`");
   }
-  PARVANE_TRY_ASSIGN(file.url, read_url(*url));
+  PARVANE_TRY(check_url(*url));
   const auto signature = value.find("signature");
   if (signature == value.end()) {
     return Error("missing field `signature`");
   }
-  PARVANE_TRY_ASSIGN(file.signature, take_string(*signature));
-  return file;
+  if (!signature->is_string()) {
+    return invalid_type(*signature, "a string");
+  }
+  return {};
+}
+
+Result<ReleaseFile> read_platform_entry(const JsonDocument& document, const std::string& key,
+                                        Json& value) {
+  PARVANE_TRY(check_platform_entry(document, key, value));
+  return ReleaseFile{.url = std::move(value["url"].get_ref<std::string&>()),
+                     .signature = std::move(value["signature"].get_ref<std::string&>())};
+}
+
+// A platform entry that passed every check while the feed was read and was then dropped. JSON
+// text never yields this kind of value.
+bool was_dropped(const Json& entry) {
+  return entry.is_discarded();
 }
 
 Result<std::map<std::string, ReleaseFile>> read_platforms(const JsonDocument& document,
@@ -68,9 +90,35 @@ Result<std::map<std::string, ReleaseFile>> read_platforms(const JsonDocument& do
   }
   std::map<std::string, ReleaseFile> platforms;
   for (auto& [key, entry] : value.items()) {
-    PARVANE_TRY_ASSIGN(platforms[key], read_platform_entry(document, key, entry));
+    if (!was_dropped(entry)) {
+      PARVANE_TRY_ASSIGN(platforms[key], read_platform_entry(document, key, entry));
+    }
   }
   return platforms;
+}
+
+bool is_platform_entry(JsonPath path) {
+  return path.size() == 2 && path[0] == "platforms";
+}
+
+// The values read_feed_document looks at: the known top-level members, and the `url` and
+// `signature` of each member of `platforms`.
+bool feed_reader_reads(JsonPath path, bool array_element) {
+  constexpr std::array<std::string_view, 7> kTopLevel = {
+      "version", "name", "notes", "pub_date", "url", "signature", "platforms"};
+  if (array_element) {
+    return false;  // no member the reader knows is a list
+  }
+  switch (path.size()) {
+    case 1:
+      return std::ranges::find(kTopLevel, path[0]) != kTopLevel.end();
+    case 2:
+      return is_platform_entry(path);
+    case 3:
+      return path[0] == "platforms" && (path[2] == "url" || path[2] == "signature");
+    default:
+      return false;
+  }
 }
 
 Result<SemVer> read_version(const Json& object) {
@@ -94,22 +142,19 @@ Result<SemVer> read_version(const Json& object) {
 
 }  // namespace
 
-bool feed_reader_reads(JsonPath path, bool array_element) {
-  constexpr std::array<std::string_view, 7> kTopLevel = {
-      "version", "name", "notes", "pub_date", "url", "signature", "platforms"};
-  if (array_element) {
-    return false;  // no member the reader knows is a list
-  }
-  switch (path.size()) {
-    case 1:
-      return std::ranges::find(kTopLevel, path[0]) != kTopLevel.end();
-    case 2:
-      return path[0] == "platforms";
-    case 3:
-      return path[0] == "platforms" && (path[2] == "url" || path[2] == "signature");
-    default:
-      return false;
-  }
+Result<JsonDocument> parse_feed_json(
+    std::string_view text, const std::optional<std::vector<std::string>>& kept_platforms) {
+  // An entry is dropped only when reading it later would give nothing but a file the check
+  // does not look at: a faulty one stays, so that its refusal comes in the reader's order.
+  const JsonFinished drop_unwanted_entries = [&](const JsonDocument& so_far, JsonPath path,
+                                                 Json& value) {
+    if (kept_platforms && is_platform_entry(path) &&
+        std::ranges::find(*kept_platforms, path[1]) == kept_platforms->end() &&
+        check_platform_entry(so_far, path[1], value)) {
+      value = Json(Json::value_t::discarded);
+    }
+  };
+  return parse_json_document(text, feed_reader_reads, drop_unwanted_entries);
 }
 
 Result<FeedDocument> read_feed_document(JsonDocument document) {

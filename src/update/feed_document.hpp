@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
 #include "platform/semver.hpp"
@@ -32,11 +34,14 @@ struct FeedDocument {
   std::optional<ReleaseFile> release;
 };
 
-// The values read_feed_document looks at: the known top-level members, and the `url` and
-// `signature` of each member of `platforms`.
-bool feed_reader_reads(JsonPath path, bool array_element);
+// Parses feed text for read_feed_document, building only the values it reads. Every platform
+// entry is checked as it is read, but of those that pass only the ones named in
+// `kept_platforms` are kept; the others are dropped at once, so that a feed of many entries
+// costs little more than its text. Without `kept_platforms`, every entry is kept.
+Result<JsonDocument> parse_feed_json(
+    std::string_view text, const std::optional<std::vector<std::string>>& kept_platforms = {});
 
-// Reads a document parsed with feed_reader_reads as its interest. Unknown keys are ignored; a known
+// Reads a document that parse_feed_json made. Unknown keys are ignored; a known
 // key given twice, or `version` beside `name`, is "duplicate field `<name>`". Errors are the
 // reader's messages or the feed's own
 // ("the `url` field was not set on the updater response", ...).

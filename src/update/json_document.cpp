@@ -4,6 +4,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace parvane::update {
 namespace {
@@ -30,8 +33,9 @@ class WantedValueBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit WantedValueBuilder(const JsonInterest& wanted, JsonDocument& document)
-      : wanted_(wanted), document_(document) {}
+  WantedValueBuilder(const JsonInterest& wanted, const JsonFinished& finished,
+                     JsonDocument& document)
+      : wanted_(wanted), finished_(finished), document_(document) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -51,17 +55,18 @@ class WantedValueBuilder {
       return true;
     }
     OpenContainer& container = open_.back();
-    path_.back() = key;
+    // Moved, not copied: a key the reader does not want may be as long as the whole text.
+    path_.back() = std::move(key);
     container.next_member.reset();
     if (!wanted_(path_, false)) {
       return true;
     }
     Json::object_t& members = container.value->get_ref<Json::object_t&>();
-    const auto [known, added] = container.wanted_keys.try_emplace(key, members.size());
+    const auto [known, added] = container.wanted_keys.try_emplace(path_.back(), members.size());
     if (added) {
-      members.emplace_back(std::move(key), nullptr);
+      members.emplace_back(path_.back(), nullptr);
     } else {
-      document_.repeated_keys.push_back(pointer_to_current());
+      document_.repeated_keys.insert(pointer_to_current());
     }
     container.next_member = known->second;
     return true;
@@ -103,6 +108,7 @@ class WantedValueBuilder {
   bool put(Json value) {
     if (Json* place = place_for_next()) {
       *place = std::move(value);
+      tell_finished(*place);
     }
     return true;
   }
@@ -124,9 +130,18 @@ class WantedValueBuilder {
       --passed_over_depth_;
       return true;
     }
+    Json& value = *open_.back().value;
     open_.pop_back();
     path_.pop_back();
+    tell_finished(value);
     return true;
+  }
+
+  // path_ names the value's place: its last segment is the value's own key while it is read.
+  void tell_finished(Json& value) {
+    if (finished_) {
+      finished_(document_, path_, value);
+    }
   }
 
   std::string pointer_to_current() const {
@@ -139,6 +154,7 @@ class WantedValueBuilder {
   }
 
   const JsonInterest& wanted_;
+  const JsonFinished& finished_;
   JsonDocument& document_;
   std::vector<OpenContainer> open_;
   std::vector<std::string> path_;  // one segment per open wanted container
@@ -166,9 +182,10 @@ std::string json_pointer_segment(const std::string& key) {
   return escaped;
 }
 
-Result<JsonDocument> parse_json_document(std::string_view text, const JsonInterest& wanted) {
+Result<JsonDocument> parse_json_document(std::string_view text, const JsonInterest& wanted,
+                                         const JsonFinished& finished) {
   JsonDocument document;
-  WantedValueBuilder builder(wanted, document);
+  WantedValueBuilder builder(wanted, finished, document);
   if (!Json::sax_parse(text, &builder)) {
     return Error(builder.error().value_or("the JSON parser stopped"));
   }

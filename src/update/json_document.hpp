@@ -9,10 +9,10 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/result.hpp"
 
@@ -23,8 +23,8 @@ struct JsonDocument {
   // kind can still be told.
   nlohmann::ordered_json value;
   // JSON pointers ("/platforms/windows-x86_64/url") of wanted keys seen more than once in their
-  // object, in the order the repeats were met. Array elements appear as "*".
-  std::vector<std::string> repeated_keys;
+  // object, each once however often it came back. Array elements appear as "*".
+  std::set<std::string> repeated_keys;
 };
 
 // Where a value sits: the keys of the members that lead to it from the root, "*" for an array
@@ -34,6 +34,11 @@ using JsonPath = std::span<const std::string>;
 // tells an element of an array from a member named "*".
 using JsonInterest = std::function<bool(JsonPath path, bool array_element)>;
 
+// Called with each wanted value once it is whole, and the document as far as it is read; it
+// may change the value, to keep less of it.
+using JsonFinished =
+    std::function<void(const JsonDocument& so_far, JsonPath path, nlohmann::ordered_json& value)>;
+
 // Every value is wanted.
 bool every_value(JsonPath path, bool array_element);
 
@@ -42,6 +47,7 @@ std::string json_pointer_segment(const std::string& key);
 
 // The error is the JSON parser's message.
 Result<JsonDocument> parse_json_document(std::string_view text,
-                                         const JsonInterest& wanted = every_value);
+                                         const JsonInterest& wanted = every_value,
+                                         const JsonFinished& finished = {});
 
 }  // namespace parvane::update
