@@ -41,11 +41,10 @@ struct FeedDocument {
 Result<JsonDocument> parse_feed_json(
     std::string_view text, const std::optional<std::vector<std::string>>& kept_platforms = {});
 
-// Reads a document that parse_feed_json made. Unknown keys are ignored; a known
-// key given twice, or `version` beside `name`, is "duplicate field `<name>`". Errors are the
-// reader's messages or the feed's own
-// ("the `url` field was not set on the updater response", ...).
-// The document is taken apart: its strings move into the feed.
+// Reads a document that parse_feed_json made, taking it apart: its strings move into the feed.
+// Unknown keys are ignored; a known key given twice, or `version` beside `name`, is "duplicate
+// field `<name>`". Errors are the reader's messages or the feed's own ("the `url` field was not
+// set on the updater response", ...).
 Result<FeedDocument> read_feed_document(JsonDocument document);
 
 }  // namespace parvane::update
