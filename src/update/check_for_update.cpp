@@ -21,7 +21,7 @@ struct EndpointOutcome {
   enum class Kind { next, no_update, feed, failed_check } kind = Kind::next;
   std::optional<Error> remembered;  // kind next: the error to remember, if any
   std::optional<FeedDocument> feed;
-  nlohmann::ordered_json raw_json;
+  std::string raw_json;
   std::optional<Error> check_error;  // kind failed_check
 };
 
@@ -45,7 +45,9 @@ Result<void> check_executable_folder() {
 }
 
 EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
-                             const HeaderSet& headers, const std::function<bool()>& cancelled) {
+                             const HeaderSet& headers,
+                             const std::vector<std::string>& release_keys_wanted,
+                             const std::function<bool()>& cancelled) {
   std::string body;
   const auto too_large = [] {
     return Result<void>(
@@ -79,19 +81,22 @@ EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
   if (head->status == 204) {
     return {.kind = EndpointOutcome::Kind::no_update};
   }
-  Result<JsonDocument> document = parse_json_document(body);
+  // Only what the check reads is built, with its strings moved out of the parser, and of the
+  // platform entries only those it may download: the feed costs its text and those values. The
+  // text itself goes to the page as the release's raw JSON.
+  Result<JsonDocument> document = parse_feed_json(body, release_keys_wanted);
   if (!document) {
     return {.kind = EndpointOutcome::Kind::failed_check,
             .check_error = Error("error decoding response body for url (" + head->url + ")",
                                  {document.error().message()})};
   }
-  Result<FeedDocument> feed = read_feed_document(document.value());
+  Result<FeedDocument> feed = read_feed_document(std::move(document).value());
   if (!feed) {
     return {.remembered = feed.error()};
   }
   return {.kind = EndpointOutcome::Kind::feed,
           .feed = std::move(feed.value()),
-          .raw_json = std::move(document->value)};
+          .raw_json = std::move(body)};
 }
 
 }  // namespace
@@ -125,9 +130,10 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
       .bundle_type = bundle_type_name(context.platform.installer_kind),
   };
 
+  const std::vector<std::string> candidate_keys = release_keys(options.target, context.platform);
   std::optional<Error> last_error;
   std::optional<FeedDocument> feed;
-  nlohmann::ordered_json raw_json;
+  std::string raw_json;
   for (const std::string& endpoint : settings.endpoints) {
     const std::string url = fill_url_template(endpoint, template_values);
     PARVANE_TRY(url_scheme(url));
@@ -141,7 +147,8 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
     if (!client) {
       return client.error();
     }
-    EndpointOutcome outcome = ask_endpoint(client.value(), url, request_headers, cancelled);
+    EndpointOutcome outcome =
+        ask_endpoint(client.value(), url, request_headers, candidate_keys, cancelled);
     if (outcome.kind == EndpointOutcome::Kind::no_update) {
       return std::optional<PendingUpdate>();
     }
@@ -182,7 +189,7 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
       .current_version = context.current_version,
       .version = feed->version,
       .date = feed->pub_date,
-      .body = feed->notes,
+      .body = std::move(feed->notes),
       .raw_json = std::move(raw_json),
       .download_url = file.url,
       .signature = file.signature,

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
 #include "platform/semver.hpp"
@@ -32,9 +34,17 @@ struct FeedDocument {
   std::optional<ReleaseFile> release;
 };
 
-// Reads the document. Unknown keys are ignored; a known key given twice, or `version` beside
-// `name`, is "duplicate field `<name>`". Errors are the reader's messages or the feed's own
-// ("the `url` field was not set on the updater response", ...).
-Result<FeedDocument> read_feed_document(const JsonDocument& document);
+// Parses feed text for read_feed_document, building only the values it reads. Every platform
+// entry is checked as it is read, but of those that pass only the ones named in
+// `kept_platforms` are kept; the others are dropped at once, so that a feed of many entries
+// costs little more than its text. Without `kept_platforms`, every entry is kept.
+Result<JsonDocument> parse_feed_json(
+    std::string_view text, const std::optional<std::vector<std::string>>& kept_platforms = {});
+
+// Reads a document that parse_feed_json made, taking it apart: its strings move into the feed.
+// Unknown keys are ignored; a known key given twice, or `version` beside `name`, is "duplicate
+// field `<name>`". Errors are the reader's messages or the feed's own ("the `url` field was not
+// set on the updater response", ...).
+Result<FeedDocument> read_feed_document(JsonDocument document);
 
 }  // namespace parvane::update

@@ -40,6 +40,13 @@ Result<std::string> read_string(const Json& value) {
   return value.get<std::string>();
 }
 
+Result<std::string> take_string(Json& value) {
+  if (!value.is_string()) {
+    return invalid_type(value, "a string");
+  }
+  return std::move(value.get_ref<std::string&>());
+}
+
 Result<std::vector<std::string>> read_strings(const Json& value) {
   if (!value.is_array()) {
     return invalid_type(value, "a sequence");

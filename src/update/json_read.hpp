@@ -15,6 +15,8 @@ namespace parvane::update {
 Error invalid_type(const nlohmann::ordered_json& value, std::string_view expected);
 
 Result<std::string> read_string(const nlohmann::ordered_json& value);
+// As read_string, moving the text out of the value instead of copying it.
+Result<std::string> take_string(nlohmann::ordered_json& value);
 Result<std::vector<std::string>> read_strings(const nlohmann::ordered_json& value);
 Result<bool> read_bool(const nlohmann::ordered_json& value);
 

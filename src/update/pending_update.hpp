@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +23,7 @@ struct PendingUpdate {
   SemVer version;
   std::optional<DateTime> date;
   std::optional<std::string> body;
-  nlohmann::ordered_json raw_json;
+  std::string raw_json;  // the feed's text as served, checked to be JSON
   std::string download_url;
   std::string signature;
   std::string target;

@@ -4,6 +4,20 @@
 
 namespace parvane::update {
 
+std::vector<std::string> release_keys(const std::optional<std::string>& target,
+                                      const UpdatePlatform& platform) {
+  if (target) {
+    return {*target};
+  }
+  const std::string base_key = platform.os + "-" + platform.arch;
+  std::vector<std::string> keys;
+  if (platform.installer_kind) {
+    keys.push_back(base_key + "-" + bundle_type_name(platform.installer_kind));
+  }
+  keys.push_back(base_key);
+  return keys;
+}
+
 Result<ReleaseFile> choose_release_file(const FeedDocument& feed,
                                         const std::optional<std::string>& target,
                                         const UpdatePlatform& platform) {
@@ -18,14 +32,8 @@ Result<ReleaseFile> choose_release_file(const FeedDocument& feed,
     }
     return entry->second;
   }
-  const std::string base_key = platform.os + "-" + platform.arch;
-  std::vector<std::string> keys;
-  if (platform.installer_kind) {
-    keys.push_back(base_key + "-" + bundle_type_name(platform.installer_kind));
-  }
-  keys.push_back(base_key);
   std::string tried;
-  for (const std::string& key : keys) {
+  for (const std::string& key : release_keys(target, platform)) {
     if (const auto entry = feed.platforms->find(key); entry != feed.platforms->end()) {
       return entry->second;
     }

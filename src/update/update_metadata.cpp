@@ -21,7 +21,8 @@ nlohmann::ordered_json update_metadata(bridge::ResourceId rid, const PendingUpda
   metadata["version"] = update.version.to_string();
   metadata["date"] = date ? nlohmann::ordered_json(*date) : nlohmann::ordered_json(nullptr);
   metadata["body"] = update.body ? nlohmann::ordered_json(*update.body) : nullptr;
-  metadata["rawJson"] = update.raw_json;
+  // Built only now, for the page: the check kept the text, which is the smaller of the two.
+  metadata["rawJson"] = nlohmann::ordered_json::parse(update.raw_json);
   return metadata;
 }
 

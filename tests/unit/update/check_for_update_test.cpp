@@ -217,8 +217,7 @@ TEST_F(CheckForUpdate, TheUpdateCarriesTheFeedTheOptionsAndTheSettings) {
   EXPECT_EQ(update.version.to_string(), "1.2.0");
   EXPECT_EQ(update.date, (DateTime{2024, 5, 1, 12, 30, 0, 0, 0}));
   EXPECT_EQ(update.body, "Fixes");
-  EXPECT_EQ(update.raw_json, nlohmann::ordered_json::parse(feed));
-  EXPECT_EQ(update.raw_json.begin().key(), "version");
+  EXPECT_EQ(update.raw_json, feed);
   EXPECT_EQ(update.download_url, "https://h/p.exe");
   EXPECT_EQ(update.signature, "sig");
   EXPECT_EQ(update.target, "windows");

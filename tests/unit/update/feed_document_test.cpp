@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/peak_memory.hpp"
+
 namespace parvane::update {
 namespace {
 
-Result<FeedDocument> read(const std::string& text) {
-  Result<JsonDocument> document = parse_json_document(text);
+Result<FeedDocument> read(const std::string& text,
+                          const std::optional<std::vector<std::string>>& kept_platforms = {}) {
+  Result<JsonDocument> document = parse_feed_json(text, kept_platforms);
   EXPECT_TRUE(document.ok()) << text;
-  return read_feed_document(document.value());
+  return read_feed_document(std::move(document).value());
 }
 
-std::string message_for(const std::string& text) {
-  const Result<FeedDocument> feed = read(text);
+std::string message_for(const std::string& text,
+                        const std::optional<std::vector<std::string>>& kept_platforms = {}) {
+  const Result<FeedDocument> feed = read(text, kept_platforms);
   return feed.ok() ? "(accepted)" : feed.error().message();
 }
 
@@ -97,11 +106,135 @@ TEST(FeedDocument, RepeatedUnknownKeysAreIgnored) {
   EXPECT_EQ(message_for(R"({"version": "1.0.0", "x": 1, "x": 2, "platforms": {}})"), "(accepted)");
 }
 
+TEST(FeedDocument, OnlyTheValuesTheReaderLooksAtAreBuilt) {
+  const Result<JsonDocument> document = parse_feed_json(
+      R"({"version": "1.0.0", "statistics": [1, {"a": [2]}], "notes": {"deep": [3]},
+          "platforms": {"k": {"url": "https://h/x", "extra": [4], "signature": "s"},
+                        "*": {"url": "https://h/y", "signature": "t"}},
+          "pub_date": [5]})");
+  ASSERT_TRUE(document.ok()) << document.error().message();
+  EXPECT_EQ(document->value, nlohmann::ordered_json::parse(R"({
+      "version": "1.0.0", "notes": {},
+      "platforms": {"k": {"url": "https://h/x", "signature": "s"},
+                    "*": {"url": "https://h/y", "signature": "t"}},
+      "pub_date": []})"));
+}
+
+TEST(FeedDocument, ValuesPassedOverStillTellTheirKindAndKeepTheirRefusals) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"version": "1.0.0", "platforms": [{"url": "https://h/x", "signature": "s"}]})",
+       "invalid type: a sequence, expected a map"},
+      {R"({"version": {"major": 1}, "platforms": {}})", "invalid type: a map, expected a string"},
+      {R"({"version": "1.0.0", "platforms": {"k": [1, 2]}})",
+       "invalid type: a sequence, expected struct ReleaseManifestPlatform"},
+      {R"({"version": "1.0.0", "notes": 1.5, "platforms": {}})",
+       "invalid type: floating point `1.5`, expected a string"},
+      {R"({"version": "1.0.0", "x": {"url": 1, "url": 2}, "platforms": {"k": {"url": "https://h/x",
+          "signature": "s", "v": 1, "v": 2}}})",
+       "(accepted)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_for(c.text), c.message) << c.text;
+  }
+  // Text that is not JSON is refused wherever the fault is, built or not.
+  for (const char* text : {R"({"version": "1.0.0", "statistics": [1, 2,]})",
+                           R"({"version": "1.0.0", "x": "\ud800"})", R"({"version": "1.0.0"} x)"}) {
+    EXPECT_FALSE(parse_feed_json(text).ok()) << text;
+  }
+}
+
+TEST(FeedDocument, EntriesNotAskedForAreCheckedAndDropped) {
+  const std::vector<std::string> kept = {"k"};
+  const Result<FeedDocument> feed = read(R"({"version": "1.0.0", "platforms": {
+      "j": {"url": "https://h/j", "signature": "sj"}, "k": {"url": "https://h/k", "signature": "sk"}}})",
+                                         kept);
+  ASSERT_TRUE(feed.ok()) << feed.error().message();
+  EXPECT_EQ(*feed->platforms,
+            (std::map<std::string, ReleaseFile>{{"k", {.url = "https://h/k", .signature = "sk"}}}));
+  // Their refusals stay, and a key given twice still counts by its last entry.
+  struct Case {
+    const char* platforms;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"j": {"signature": "s"}, "k": 1})", "missing field `url`"},
+      {R"({"j": {"url": "https://h/j"}})", "missing field `signature`"},
+      {R"({"j": {"url": "https://h/j", "signature": 5}})",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"j": {"url": "https://h/j", "url": "https://h/i", "signature": "s"}})",
+       "duplicate field `url`"},
+      {R"({"j": {"url": "https://h/j"}, "j": {"url": "https://h/j", "signature": "s"}})",
+       "(accepted)"},
+      {R"({"j": {"url": "https://h/j", "signature": "s"}, "j": {"signature": "s"}})",
+       "missing field `url`"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        message_for(std::string(R"({"version": "1.0.0", "platforms": )") + c.platforms + "}", kept),
+        c.message)
+        << c.platforms;
+  }
+}
+
+// A feed of 6 MiB whose bulk is made by `item` (numbered): large enough that what it costs
+// stands out from the allocator's own, and quick to parse in a debug build.
+std::string large_feed(const std::string& head, const std::function<std::string(int)>& item,
+                       const std::string& tail) {
+  std::string feed = head;
+  for (int n = 0; feed.size() < 6 * (std::size_t{1} << 20); ++n) {
+    feed += (n == 0 ? "" : ",") + item(n);
+  }
+  return feed + tail;
+}
+
+TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
+  const std::string head =
+      R"({"version": "1.2.0", "platforms": {"k": {"url": "https://h/k", "signature": "s"})";
+  const std::string feeds[] = {
+      // Values under a member the reader does not look at: they are never built.
+      large_feed(
+          head + R"(}, "statistics": [)", [](int n) { return "\"a" + std::to_string(n) + "\""; },
+          "]}"),
+      // Entries of platforms the check cannot use: each is checked, then dropped.
+      large_feed(
+          head + ",",
+          [](int n) {
+            return "\"p" + std::to_string(n) +
+                   R"(": {"url": "https://h/p.tar.gz", "signature": "s"})";
+          },
+          "}}"),
+      // One platform given again and again: its last entry counts, and each repeat is noted
+      // once.
+      large_feed(
+          head + ",",
+          [](int n) {
+            return R"("p": {"url": "https://h/p.tar.gz", "signature": "s)" + std::to_string(n) +
+                   "\"}";
+          },
+          "}}"),
+  };
+  for (const std::string& feed : feeds) {
+    const testing::PeakMemoryGrowth growth;
+    const Result<FeedDocument> document = read(feed, std::vector<std::string>{"k"});
+    ASSERT_TRUE(document.ok()) << document.error().message();
+    EXPECT_EQ(document->platforms->size(), 1u);
+    if (testing::kPeakMemoryIsTelling) {
+      // What is kept beside the text, at most about its own size: text and values together
+      // cost at most about twice the text.
+      EXPECT_LT(growth.bytes(), feed.size() + feed.size() / 4) << feed.substr(0, 120);
+    }
+  }
+}
+
 TEST(JsonDocument, NotesRepeatedKeysAsPointers) {
-  const Result<JsonDocument> document =
-      parse_json_document(R"({"a": {"b/c": 1, "b/c": 2}, "l": [{"x": 1, "x": 2}], "a": 3})");
+  const Result<JsonDocument> document = parse_json_document(
+      R"({"a": {"b/c": 1, "b/c": 2}, "l": [{"x": 1, "x": 2}], "a": 3, "a": 4})");
   ASSERT_TRUE(document.ok());
-  EXPECT_EQ(document->repeated_keys, (std::vector<std::string>{"/a/b~1c", "/l/*/x", "/a"}));
+  EXPECT_EQ(document->repeated_keys, (std::set<std::string>{"/a/b~1c", "/l/*/x", "/a"}));
   EXPECT_FALSE(parse_json_document("{\"a\": ").ok());
 }
 
