@@ -80,10 +80,8 @@ TEST_F(HostilePageTest, RefusedCallsOfManyMegabytesAreRefusedWithoutBeingParsed)
     const long growth = status_kib(shell->pid(), "VmHWM") - before;
     std::printf("%s: the shell's peak was %ld KiB over the %ld KiB it held before\n",
                 transport.c_str(), growth, before);
-    // The engine copies a call's body into the shell's process two to three times on its way
-    // (131 to 164 MiB measured for the 64 MiB calls; the shell reads none of it), so the bound is
-    // three copies of the largest call: parsing the refused calls took 1.6 to 1.8 GiB.
-    EXPECT_LT(growth, 3L * 64 * 1024) << "grew by " << growth << " KiB";
+    // The page's own web process refuses them: none of their payload reaches the shell.
+    EXPECT_LT(growth, 150L * 1024) << "grew by " << growth << " KiB";
     const Json& results = refused.back()["results"];
     ASSERT_EQ(results.size(), 5u) << results;
     for (const Json& result : results) {
