@@ -229,8 +229,8 @@ TEST_F(BridgeHostTest, AHundredThousandConcurrentInvokesEachSettleWithTheirOwnAn
   EXPECT_EQ(report("many", 600s), (Json{{"own", 100000}}));
 }
 
-TEST_F(BridgeHostTest, ADownloadWritesNothingUntilTheUserSaysWhere) {
-  add_page("download.html", R"js(<script>
+// A page that offers a file for download as soon as it has loaded, without a gesture.
+constexpr const char* kDownloadPage = R"js(<script>
     function download() {
       const link = document.createElement('a');
       link.href = 'data:text/plain,written%20by%20a%20page';
@@ -239,30 +239,59 @@ TEST_F(BridgeHostTest, ADownloadWritesNothingUntilTheUserSaysWhere) {
       link.click();
     }
     report('offered', true).then(download);
-  </script><body></body>)js");
+  </script><body></body>)js";
+
+// Every file under `home` whose name starts with "offered".
+std::vector<fs::path> offered_files(const fs::path& home) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    if (entry.path().filename().string().starts_with("offered")) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+TEST_F(BridgeHostTest, ADownloadWritesNothingUntilTheUserSaysWhere) {
+  add_page("download.html", kDownloadPage);
   auto host = start({"main=parvane://localhost/download.html"});
   ASSERT_EQ(report("offered"), true);
-  const auto offered_files = [&] {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::recursive_directory_iterator(home_.path())) {
-      if (entry.path().filename().string().starts_with("offered")) {
-        found.push_back(entry.path());
-      }
-    }
-    return found;
-  };
   // The save dialog asks; until it is answered, nothing is written.
   std::vector<std::string> dialogs;
   ASSERT_TRUE(wait_until([&] { return !(dialogs = find_windows("Save download")).empty(); }, 30s));
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(offered_files(), std::vector<fs::path>{});
+  EXPECT_EQ(offered_files(home_.path()), std::vector<fs::path>{});
   // Cancelled: still nothing.
   EXPECT_EQ(
       run_command({"xdotool", "windowfocus", "--sync", dialogs.front(), "key", "Escape"}).exit_code,
       0);
   ASSERT_TRUE(wait_until([&] { return find_windows("Save download").empty(); }, 10s));
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(offered_files(), std::vector<fs::path>{});
+  EXPECT_EQ(offered_files(home_.path()), std::vector<fs::path>{});
+}
+
+// The dialog is answered after the engine asked, on the application's own loop: the download
+// waits for the answer and then goes where the user said.
+TEST_F(BridgeHostTest, ADownloadIsWrittenWhereTheUserSaves) {
+  add_page("download.html", kDownloadPage);
+  auto host = start({"main=parvane://localhost/download.html"});
+  ASSERT_EQ(report("offered"), true);
+  std::vector<std::string> dialogs;
+  ASSERT_TRUE(wait_until([&] { return !(dialogs = find_windows("Save download")).empty(); }, 30s));
+  // The suggested name, in the download folder.
+  EXPECT_EQ(
+      run_command({"xdotool", "windowfocus", "--sync", dialogs.front(), "key", "Return"}).exit_code,
+      0);
+  ASSERT_TRUE(wait_until([&] { return find_windows("Save download").empty(); }, 10s));
+  std::vector<fs::path> written;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        written = offered_files(home_.path());
+        return written.size() == 1 && read_text(written.front()) == "written by a page";
+      },
+      30s))
+      << written.size() << " files";
+  EXPECT_EQ(written.front().filename(), "offered.txt");
 }
 
 // Each flood on its own: the host's peak memory while it runs, over what it held before, stays
