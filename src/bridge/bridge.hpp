@@ -44,6 +44,7 @@ class Bridge {
   // For the transport script that pages receive; nothing else may read it.
   const InvokeKey& invoke_key() const { return settings_.invoke_key; }
   const appdef::PlatformDescriptor& platform() const { return settings_.platform; }
+  const appdef::PermissionSet& permissions() const { return settings_.permissions; }
 
   void serve_bridge_request(BridgeRequest request, HttpResponder responder);
   void handle_bridge_message(BridgeMessage message);

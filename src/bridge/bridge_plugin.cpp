@@ -4,6 +4,7 @@
 #include <string>
 
 #include "appdef/app_origin_response.hpp"
+#include "appdef/early_refusal.hpp"
 #include "appdef/embedded_asset_table.hpp"
 #include "appdef/recorded_installer_kind.hpp"
 #include "bridge/bridge.hpp"
@@ -11,6 +12,7 @@
 #include "bridge/message_limits.hpp"
 #include "bridge/plugins/builtin_plugins.hpp"
 #include "bridge/plugins/window_plugins.hpp"
+#include "bridge/role_names.hpp"
 #include "platform/os.hpp"
 
 namespace parvane::bridge {
@@ -103,6 +105,8 @@ class BridgePlugin final : public platform::Plugin {
       bridge.handle_bridge_message(std::move(message));
     };
     content.max_message_bytes = kMaxMessageBytes;
+    content.early_refusals =
+        appdef::early_refusal_rules(bridge.permissions(), platform, names::kChannelFetchCommand);
     content.scripts = [&bridge, &platform, freeze_prototype](std::string_view window_label,
                                                              std::string_view webview_label) {
       return injected_scripts({.invoke_key = bridge.invoke_key(),

@@ -114,6 +114,19 @@ struct WebMessage {
 
 using SchemeHandler = std::function<void(WebRequest, WebResponder)>;
 
+// What a web process is told at its start so that it can refuse a bridge call itself, before
+// the call's payload leaves it: a call that the shell would refuse anyway then costs the shell
+// nothing but its head. Plain data, decided by the application (see
+// appdef/early_refusal.hpp); the shell still judges every call it receives.
+struct EarlyRefusalRules {
+  // Whether custom schemes are reached as http://<scheme>.localhost, which makes those
+  // addresses the application's own.
+  bool custom_schemes_as_localhost_hosts = false;
+  // The commands that some page outside the application origin may be granted, in order.
+  // Every other command is refused to such a page.
+  std::vector<std::string> open_to_remote;
+};
+
 // The application's side of every web view. Handlers run on the main thread.
 struct WebContentHandlers {
   // Custom URL schemes ("<scheme>://localhost/..."), served for every web view.
@@ -123,6 +136,8 @@ struct WebContentHandlers {
   // Longer messages are dropped in the page, with a console error, before they are copied out
   // of it.
   std::size_t max_message_bytes = std::size_t{64} * 1024 * 1024;
+  // Without them, web processes refuse nothing themselves.
+  std::optional<EarlyRefusalRules> early_refusals;
   // Run in the top-level frame of every document at document start, in this order, before the
   // window's own initialization script.
   std::function<std::vector<std::string>(std::string_view window_label,

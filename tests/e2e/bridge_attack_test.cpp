@@ -229,20 +229,38 @@ TEST_F(BridgeHostTest, AHundredThousandConcurrentInvokesEachSettleWithTheirOwnAn
   EXPECT_EQ(report("many", 600s), (Json{{"own", 100000}}));
 }
 
-TEST_F(BridgeHostTest, ADownloadWritesNothingUntilTheUserSaysWhere) {
-  add_page("download.html", R"js(<script>
-    function download() {
-      const link = document.createElement('a');
-      link.href = 'data:text/plain,written%20by%20a%20page';
-      link.download = 'offered.txt';
-      document.body.appendChild(link);
-      link.click();
-    }
-    report('offered', true).then(download);
-  </script><body></body>)js");
-  auto host = start({"main=parvane://localhost/download.html"});
-  ASSERT_EQ(report("offered"), true);
-  const auto offered_files = [&] {
+// A page of the application that offers a file for download as soon as it has loaded, without
+// a gesture.
+class OfferedDownloadTest : public BridgeHostTest {
+ protected:
+  // Starts the page and returns its save dialog's window once it is up.
+  std::string save_dialog() {
+    add_page("download.html", R"js(<script>
+      function download() {
+        const link = document.createElement('a');
+        link.href = 'data:text/plain,written%20by%20a%20page';
+        link.download = 'offered.txt';
+        document.body.appendChild(link);
+        link.click();
+      }
+      report('offered', true).then(download);
+    </script><body></body>)js");
+    host_ = start({"main=parvane://localhost/download.html"});
+    EXPECT_EQ(report("offered"), true);
+    std::vector<std::string> dialogs;
+    EXPECT_TRUE(
+        wait_until([&] { return !(dialogs = find_windows("Save download")).empty(); }, 30s));
+    return dialogs.empty() ? std::string() : dialogs.front();
+  }
+
+  // Presses `key` in the dialog and waits for it to go.
+  void answer(const std::string& dialog, const std::string& key) {
+    EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", dialog, "key", key}).exit_code, 0);
+    EXPECT_TRUE(wait_until([&] { return find_windows("Save download").empty(); }, 10s));
+  }
+
+  // Every file under the home folder whose name starts with "offered".
+  std::vector<fs::path> offered_files() const {
     std::vector<fs::path> found;
     for (const auto& entry : fs::recursive_directory_iterator(home_.path())) {
       if (entry.path().filename().string().starts_with("offered")) {
@@ -250,19 +268,39 @@ TEST_F(BridgeHostTest, ADownloadWritesNothingUntilTheUserSaysWhere) {
       }
     }
     return found;
-  };
+  }
+
+  std::unique_ptr<Child> host_;
+};
+
+TEST_F(OfferedDownloadTest, WritesNothingUntilTheUserSaysWhere) {
+  const std::string dialog = save_dialog();
+  ASSERT_FALSE(dialog.empty());
   // The save dialog asks; until it is answered, nothing is written.
-  std::vector<std::string> dialogs;
-  ASSERT_TRUE(wait_until([&] { return !(dialogs = find_windows("Save download")).empty(); }, 30s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(offered_files(), std::vector<fs::path>{});
   // Cancelled: still nothing.
-  EXPECT_EQ(
-      run_command({"xdotool", "windowfocus", "--sync", dialogs.front(), "key", "Escape"}).exit_code,
-      0);
-  ASSERT_TRUE(wait_until([&] { return find_windows("Save download").empty(); }, 10s));
+  answer(dialog, "Escape");
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(offered_files(), std::vector<fs::path>{});
+}
+
+// The dialog is answered after the engine asked, on the application's own loop: the download
+// waits for the answer and then goes where the user said.
+TEST_F(OfferedDownloadTest, IsWrittenWhereTheUserSaves) {
+  const std::string dialog = save_dialog();
+  ASSERT_FALSE(dialog.empty());
+  // The suggested name, in the download folder.
+  answer(dialog, "Return");
+  std::vector<fs::path> written;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        written = offered_files();
+        return written.size() == 1 && read_text(written.front()) == "written by a page";
+      },
+      30s))
+      << written.size() << " files";
+  EXPECT_EQ(written.front().filename(), "offered.txt");
 }
 
 // Each flood on its own: the host's peak memory while it runs, over what it held before, stays

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -80,10 +81,8 @@ TEST_F(HostilePageTest, RefusedCallsOfManyMegabytesAreRefusedWithoutBeingParsed)
     const long growth = status_kib(shell->pid(), "VmHWM") - before;
     std::printf("%s: the shell's peak was %ld KiB over the %ld KiB it held before\n",
                 transport.c_str(), growth, before);
-    // The engine copies a call's body into the shell's process two to three times on its way
-    // (131 to 164 MiB measured for the 64 MiB calls; the shell reads none of it), so the bound is
-    // three copies of the largest call: parsing the refused calls took 1.6 to 1.8 GiB.
-    EXPECT_LT(growth, 3L * 64 * 1024) << "grew by " << growth << " KiB";
+    // The page's own web process refuses them: none of their payload reaches the shell.
+    EXPECT_LT(growth, 150L * 1024) << "grew by " << growth << " KiB";
     const Json& results = refused.back()["results"];
     ASSERT_EQ(results.size(), 5u) << results;
     for (const Json& result : results) {
@@ -127,9 +126,14 @@ TEST_P(SignalWithASaveDialogUp, EndsTheShellAsAClose) {
         << shell_output();
   }
 
+  const auto signalled = std::chrono::steady_clock::now();
   ::kill(shell->pid(), c.signal);
 
   EXPECT_EQ(shell->wait_for_exit(10s), 0) << shell_output();
+  std::printf("%s: the shell ended %lld ms after the signal\n", c.name.c_str(),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - signalled)
+                                         .count()));
   EXPECT_TRUE(find_windows("Save download").empty());
   const int server_pid = (*listening)["pid"];
   EXPECT_TRUE(wait_until([&] { return !process_alive(server_pid); }, 5s));
@@ -137,13 +141,11 @@ TEST_P(SignalWithASaveDialogUp, EndsTheShellAsAClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, SignalWithASaveDialogUp,
-                         // One dialog each: while one save dialog is up, a later download's
-                         // dialog does not always come up (seen for the second and the third),
-                         // an open fault of the download consent that nested cases would hit.
-                         ::testing::Values(SaveDialogCase{"Terminated", 1, SIGTERM},
+                         ::testing::Values(SaveDialogCase{"OneTerminated", 1, SIGTERM},
+                                           SaveDialogCase{"ThreeTerminated", 3, SIGTERM},
                                            // A terminal's Ctrl+C, and a terminal that goes away.
-                                           SaveDialogCase{"Interrupted", 1, SIGINT},
-                                           SaveDialogCase{"HungUp", 1, SIGHUP}),
+                                           SaveDialogCase{"ThreeInterrupted", 3, SIGINT},
+                                           SaveDialogCase{"ThreeHungUp", 3, SIGHUP}),
                          [](const auto& info) { return info.param.name; });
 
 // Refused navigations share the limit of every other refusal line: ten a second, then a count

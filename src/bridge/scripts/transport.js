@@ -29,6 +29,7 @@
   const fetchFromShell = window.fetch;
   const channel = window.ipc;
   const channelPost = channel !== undefined ? channel.postMessage : undefined;
+  const channelRefuses = channel !== undefined ? channel.refuses : undefined;
   const promiseThen = Promise.prototype.then;
   const HeadersConstructor = Headers;
   const headersForEach = Headers.prototype.forEach;
@@ -61,6 +62,10 @@
   const commandBase = osName === 'windows' ? 'http://ipc.localhost/' : 'ipc://localhost/';
   const tooLarge = (size) =>
     'bridge call of ' + size + ' bytes exceeds the limit of ' + maxBytes + ' bytes';
+  // Sent for a call's body when the shell refuses the call anyway: a text that is no JSON, so
+  // that the shell, should it grant the call after all, fails to read it instead of running the
+  // command without what the page passed.
+  const withheldBody = 'payload withheld: the command is refused to this page';
   let schemeFailed = false;
 
   // Brand checks, which no page can fool or observe, instead of `instanceof`.
@@ -245,6 +250,13 @@
     ]);
   }
 
+  // Whether the shell refuses the command to every call of this page, as the page's own web
+  // process knows: such a call goes without its body, which the shell would not read, so that
+  // a foreign page's calls of many megabytes are not copied into the shell to be refused.
+  function refusedHere(command) {
+    return channelRefuses !== undefined && apply(channelRefuses, channel, [command]) === true;
+  }
+
   function sendOverScheme(message) {
     let url;
     const init = createObject(null);
@@ -265,15 +277,16 @@
         refuse(message, tooLarge(size));
         return;
       }
+      const withheld = refusedHere(message.cmd);
       const headers = extraHeaders(message.options);
-      headers['content-type'] = raw ? 'application/octet-stream' : 'application/json';
+      headers['content-type'] = raw && !withheld ? 'application/octet-stream' : 'application/json';
       headers[callbackHeader] = '' + message.callback;
       headers[errorHeader] = '' + message.error;
       headers[invokeKeyHeader] = invokeKey;
       url = commandBase + encodeComponent(message.cmd);
       init.method = 'POST';
       init.headers = headers;
-      init.body = body;
+      init.body = withheld ? withheldBody : body;
       init.mode = 'cors';
       init.credentials = 'omit';
       init.cache = 'no-store';

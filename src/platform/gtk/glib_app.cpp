@@ -247,7 +247,8 @@ Result<void> GlibApp::web_context() {
     for (const auto& [scheme, handler] : web_content().schemes) {
       schemes.push_back(scheme);
     }
-    module_->start_web_context(app_data.value(), schemes, web_content().max_message_bytes);
+    module_->start_web_context(app_data.value(), schemes, web_content().max_message_bytes,
+                               web_content().early_refusals);
     web_context_started_ = true;
   }
   return {};

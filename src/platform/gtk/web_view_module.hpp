@@ -90,11 +90,13 @@ class WebViewModule {
   virtual Result<void> start_window_system(const std::vector<RgbaImage>& default_icons) = 0;
   // Creates the web context, with its data and cache folders under `app_data_dir` and the
   // custom `schemes` served to its web views, if there is none yet. Needs the window system.
-  // Messages longer than `max_message_bytes` are dropped in the page. A top-level navigation
-  // into one of `schemes` is refused unless the shell or a document of that scheme starts it.
+  // Messages longer than `max_message_bytes` are dropped in the page, and calls that
+  // `early_refusals` refuse leave it without their payload. A top-level navigation into one of
+  // `schemes` is refused unless the shell or a document of that scheme starts it.
   virtual void start_web_context(const std::filesystem::path& app_data_dir,
                                  const std::vector<std::string>& schemes,
-                                 std::size_t max_message_bytes) = 0;
+                                 std::size_t max_message_bytes,
+                                 const std::optional<EarlyRefusalRules>& early_refusals) = 0;
   // Starts the processes of a web view ahead of the first window, while the caller waits for
   // something else (the server): a web view outside any window, on an empty page, which the next
   // create_window takes. Needs the web context; a second call does nothing.

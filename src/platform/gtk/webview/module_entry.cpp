@@ -32,10 +32,10 @@ class GtkWebViewModule final : public WebViewModule {
   }
 
   void start_web_context(const std::filesystem::path& app_data_dir,
-                         const std::vector<std::string>& schemes,
-                         std::size_t max_message_bytes) override {
+                         const std::vector<std::string>& schemes, std::size_t max_message_bytes,
+                         const std::optional<EarlyRefusalRules>& early_refusals) override {
     if (!web_context_) {
-      web_context_ = create_web_context(app_data_dir, max_message_bytes);
+      web_context_ = create_web_context(app_data_dir, max_message_bytes, early_refusals);
       register_schemes(web_context_.get(), schemes);
       schemes_ = schemes;
     }

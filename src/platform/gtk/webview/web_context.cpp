@@ -24,10 +24,28 @@ std::filesystem::path web_extension_dir() {
   return std::filesystem::path(info.dli_fname).parent_path() / PARVANE_WEB_EXTENSION_DIR;
 }
 
+// What the extension reads at its start, in the form it checks (kChannelSettingsType).
+GVariant* channel_settings(std::size_t max_message_bytes,
+                           const std::optional<EarlyRefusalRules>& early_refusals) {
+  GVariantBuilder open_to_remote;
+  g_variant_builder_init(&open_to_remote, G_VARIANT_TYPE_STRING_ARRAY);
+  if (early_refusals) {
+    for (const std::string& command : early_refusals->open_to_remote) {
+      g_variant_builder_add(&open_to_remote, "s", command.c_str());
+    }
+  }
+  return g_variant_new(
+      kChannelSettingsType, kChannelMessageName, static_cast<guint64>(max_message_bytes),
+      early_refusals.has_value() ? TRUE : FALSE,
+      early_refusals && early_refusals->custom_schemes_as_localhost_hosts ? TRUE : FALSE,
+      &open_to_remote);
+}
+
 }  // namespace
 
-GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir,
-                                                std::size_t max_message_bytes) {
+GObjectRef<WebKitWebContext> create_web_context(
+    const std::filesystem::path& app_data_dir, std::size_t max_message_bytes,
+    const std::optional<EarlyRefusalRules>& early_refusals) {
   const std::filesystem::path root = app_data_dir / "webview";
   // Cookies, storage and caches are the user's alone, as the data folder around them is.
   // WebKit would create them with the process's umask.
@@ -57,8 +75,7 @@ GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   webkit_web_context_set_web_extensions_directory(context.get(), web_extension_dir().c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context.get(),
-      g_variant_new("(st)", kChannelMessageName, static_cast<guint64>(max_message_bytes)));
+      context.get(), channel_settings(max_message_bytes, early_refusals));
   ask_before_downloads(context.get());
   return context;
 }

@@ -4,16 +4,20 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "platform/gtk/glib_ref.hpp"
+#include "platform/web_content.hpp"
 
 namespace parvane::platform::gtk {
 
 // The one web context of the application: its own data and cache folders under `app_data_dir`,
 // web processes sandboxed, each with the extension that carries the message channel (messages
-// up to `max_message_bytes`), and downloads only where the user says. Custom URI schemes
-// belong here too, registered before the first web view.
-GObjectRef<WebKitWebContext> create_web_context(const std::filesystem::path& app_data_dir,
-                                                std::size_t max_message_bytes);
+// up to `max_message_bytes`; the calls `early_refusals` refuse go without their payload), and
+// downloads only where the user says. Custom URI schemes belong here too, registered before the
+// first web view.
+GObjectRef<WebKitWebContext> create_web_context(
+    const std::filesystem::path& app_data_dir, std::size_t max_message_bytes,
+    const std::optional<EarlyRefusalRules>& early_refusals);
 
 }  // namespace parvane::platform::gtk
