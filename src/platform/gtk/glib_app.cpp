@@ -5,6 +5,7 @@
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
 #include "platform/gtk/web_storage_pruning.hpp"
+#include "platform/os.hpp"
 
 namespace parvane::platform {
 
@@ -41,6 +42,20 @@ NavigationAnswer AppWindow::navigation_requested(const NavigationRequest& reques
   NavigationAnswer answer = NavigationAnswer::stop;
   guard_callback(app_.event_loop(), [&] { answer = navigation_policy_(request); });
   return answer;
+}
+
+BrowserCommand AppWindow::browser_input(const BrowserInput& input, double current_zoom) noexcept {
+#ifdef NDEBUG
+  constexpr bool kDebugBuild = false;
+#else
+  constexpr bool kDebugBuild = true;
+#endif
+  BrowserCommand command;
+  guard_callback(app_.event_loop(), [&] {
+    command = browser_command(input, current_zoom,
+                              inspector_allowed(kDebugBuild, os::env_var(kInspectorVariable)));
+  });
+  return command;
 }
 
 App& AppWindow::app() {

@@ -45,6 +45,7 @@ class AppWindow final : public Window, private WindowHost {
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
   void script_message(ScriptMessage message) noexcept override;
   NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept override;
+  BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept override;
   void refused(std::string line) noexcept override;
   PageSender sender() const;
 

@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "platform/app_definition.hpp"
+#include "platform/browser_keys.hpp"
 #include "platform/result.hpp"
 #include "platform/window_shell.hpp"
 
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 7;
+inline constexpr std::uint32_t kWebViewModuleVersion = 8;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -54,6 +55,9 @@ class WindowHost {
   virtual void script_message(ScriptMessage message) noexcept = 0;
   // The page asks to take the window elsewhere (see WindowOptions::navigation_policy).
   virtual NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept = 0;
+  // The user pressed a key (or turned the wheel with a modifier) over a page shown at
+  // `current_zoom`: what the window does about it.
+  virtual BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept = 0;
   // A line about something the window refused its pages, for the application's error output.
   virtual void refused(std::string line) noexcept = 0;
 
