@@ -114,32 +114,41 @@ TEST_F(BrowserBasics, ReloadKeysReloadAndTheZoomIsKeptAcrossARestart) {
 }
 
 // F12 opens the web inspector and closes it again where it is offered: in a debug build always,
-// in a release build only when the maker asks with PARVANE_INSPECTOR=1. Where it is not
-// offered, the key is the page's and no inspector comes.
+// in a release build only when the maker asks with PARVANE_INSPECTOR=1. The engine docks it in
+// the window, so the page's area shrinks while it is open. Where it is not offered, the key is
+// the page's and the page keeps its whole area.
 TEST_F(BrowserBasics, TheInspectorOpensOnlyWhereItIsOffered) {
 #ifdef NDEBUG
   constexpr bool kDebugBuild = false;
 #else
   constexpr bool kDebugBuild = true;
 #endif
-  const auto inspectors = [] { return run_command({"xdotool", "search", "--name", "Inspector"}); };
+  // The page's latest area in CSS pixels, width times height.
+  const auto page_area = [&] {
+    const std::vector<Json> resized = wait_for_reports("resized", 1000, 0ms);
+    return resized.empty()
+               ? 1280 * 820
+               : resized.back()["innerWidth"].get<int>() * resized.back()["innerHeight"].get<int>();
+  };
   for (const char* variable : {"1", "0"}) {
     SCOPED_TRACE(variable);
     const bool offered = kDebugBuild || std::string(variable) == "1";
     auto shell = start({.extra_env = {{"WEBAPP_PAGE", "basics"}, {"PARVANE_INSPECTOR", variable}}});
-    window_ = lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output)
-                  .front();
     ASSERT_FALSE(wait_for_reports("basics", 1, 60s).empty()) << log() << shell_output();
+    const std::vector<std::string> windows =
+        lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output);
+    ASSERT_FALSE(windows.empty());
+    window_ = windows.front();
     press("F12");
     if (offered) {
-      EXPECT_TRUE(wait_until([&] { return !inspectors().output.empty(); }, 30s));
+      EXPECT_TRUE(wait_until([&] { return page_area() < 1280 * 820; }, 30s));
       press("F12");
-      EXPECT_TRUE(wait_until([&] { return inspectors().output.empty(); }, 30s));
+      EXPECT_TRUE(wait_until([&] { return page_area() == 1280 * 820; }, 30s));
     } else {
       // A generous wait for something that must not come: the inspector came within a second
       // or two wherever it was offered.
       std::this_thread::sleep_for(5s);
-      EXPECT_EQ(inspectors().output, "");
+      EXPECT_EQ(page_area(), 1280 * 820);
     }
     close(*shell);
     fs::remove(root_ / "report");
