@@ -257,6 +257,10 @@ class App {
   // folder. Cookies, kept by host, stay. Call it before a web view shows any of those origins.
   // What cannot be told apart safely is left alone. Main thread only.
   virtual Result<void> keep_web_storage_of(const std::vector<std::string>& origins) = 0;
+  // Whether the web views keep what pages store in the app data folder; the error says why not,
+  // and pages then keep it for this start only. Known once prepare_windows or the first
+  // create_window has run; no error before. Main thread only.
+  virtual Result<void> web_storage_status() const { return {}; }
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.
   virtual std::vector<Window*> windows() const = 0;

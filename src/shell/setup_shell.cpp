@@ -105,6 +105,10 @@ Result<void> setup_shell(platform::App& app) {
   }
   // The window system comes up while the server does; no window exists before it is ready.
   app.prepare_windows();
+  if (Result<void> storage = app.web_storage_status(); !storage) {
+    // The window still shows the application; only what its pages store is lost at the end.
+    write_startup_log("web_storage_error=" + storage.error().full_text());
+  }
   const WindowRecord window_record = recorded_window(app_data_dir);
 
   std::optional<std::string> server_end;

@@ -66,6 +66,7 @@ class GlibApp final : public BackendApp {
   void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
   Result<void> keep_web_storage_of(const std::vector<std::string>& origins) override;
+  Result<void> web_storage_status() const override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;
@@ -96,6 +97,8 @@ class GlibApp final : public BackendApp {
   // Created with the first window: an application that fails before it has one leaves no data
   // folder behind.
   bool web_context_started_ = false;
+  // Why the web context keeps nothing in the app data folder, once it has started.
+  Result<void> web_storage_;
 };
 
 }  // namespace parvane::platform::gtk

@@ -92,11 +92,13 @@ class WebViewModule {
  public:
   // Initialises GTK and makes `default_icon` the icon of every window that sets none.
   virtual Result<void> start_window_system(const RgbaImage& default_icon) = 0;
-  // Creates the web context, with its data and cache folders under `app_data_dir` and the
-  // custom `schemes` served to its web views, if there is none yet. Needs the window system.
+  // Creates the web context, with its data and cache in the folders `storage_dir`/data and
+  // `storage_dir`/cache (made already), and the custom `schemes` served to its web views, if
+  // there is none yet. An empty `storage_dir`: there is no folder to keep anything in, and pages
+  // keep what they store for this start only. Needs the window system.
   // Messages longer than `max_message_bytes` are dropped in the page. A top-level navigation
   // into one of `schemes` is refused unless the shell or a document of that scheme starts it.
-  virtual void start_web_context(const std::filesystem::path& app_data_dir,
+  virtual void start_web_context(const std::filesystem::path& storage_dir,
                                  const std::vector<std::string>& schemes,
                                  std::size_t max_message_bytes) = 0;
   // Starts the processes of a web view ahead of the first window, while the caller waits for
