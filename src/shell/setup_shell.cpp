@@ -54,15 +54,16 @@ void remember_server_origin(platform::App& app, const std::filesystem::path& app
   }
 }
 
-// How the main window was left at the last start; the first start's window when that cannot be
-// told. A plain small file: reading it costs nothing beside the server's boot.
+// How the main window was left at the last start; the first start's window at a first start or
+// when that cannot be told. A plain small file: reading it costs nothing beside the server's
+// boot.
 WindowRecord recorded_window(const std::filesystem::path& app_data_dir) {
-  Result<WindowRecord> record = read_window_record(app_data_dir);
+  Result<std::optional<WindowRecord>> record = read_window_record(app_data_dir);
   if (!record) {
     write_startup_log("window_record_error=" + record.error().full_text());
     return {};
   }
-  return record.value();
+  return record.value().value_or(WindowRecord{});
 }
 
 }  // namespace

@@ -69,17 +69,21 @@ std::string window_record_text(const WindowRecord& record) {
   return json.dump() + "\n";
 }
 
-Result<WindowRecord> read_window_record(const std::filesystem::path& app_data_dir) {
+Result<std::optional<WindowRecord>> read_window_record(const std::filesystem::path& app_data_dir) {
   const std::filesystem::path path = app_data_dir / kWindowRecordFileName;
   std::error_code ignored;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-    return Error("no window record yet");
+    return std::optional<WindowRecord>();
   }
   Result<std::string> text = os::read_regular_file(path, kMaxRecordBytes);
   if (!text) {
     return Error("the window record cannot be read").caused_by(text.error());
   }
-  return parse_window_record(text.value());
+  Result<WindowRecord> record = parse_window_record(text.value());
+  if (!record) {
+    return record.error();
+  }
+  return std::optional<WindowRecord>(record.value());
 }
 
 Result<void> write_window_record(const std::filesystem::path& app_data_dir,

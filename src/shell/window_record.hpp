@@ -36,9 +36,9 @@ Result<WindowRecord> parse_window_record(std::string_view text);
 
 std::string window_record_text(const WindowRecord& record);
 
-// The record in `app_data_dir`. Errors: "no window record yet", the system's reason when it
-// cannot be read, or what parse_window_record says about it.
-Result<WindowRecord> read_window_record(const std::filesystem::path& app_data_dir);
+// The record in `app_data_dir`; nullopt when there is none yet (a first start). Errors: the
+// system's reason when it cannot be read, or what parse_window_record says about it.
+Result<std::optional<WindowRecord>> read_window_record(const std::filesystem::path& app_data_dir);
 
 // Writes `record` into `app_data_dir`, owner-only and replaced atomically, so that a crash
 // midway leaves the previous record.

@@ -83,26 +83,30 @@ TEST(WindowRecord, ComesBackAsItWasWrittenOwnerOnly) {
                              .maximized = true,
                              .zoom_level = 0.67};
   ASSERT_TRUE(write_window_record(data.path(), written));
-  Result<WindowRecord> read = read_window_record(data.path());
-  ASSERT_TRUE(read) << read.error().full_text();
-  EXPECT_EQ(read->width, 1000);
-  EXPECT_EQ(read->height, 640);
-  ASSERT_TRUE(read->position);
-  EXPECT_EQ(read->position->x, 12);
-  EXPECT_EQ(read->position->y, -3);
-  EXPECT_TRUE(read->maximized);
-  EXPECT_DOUBLE_EQ(read->zoom_level, 0.67);
+  Result<std::optional<WindowRecord>> found = read_window_record(data.path());
+  ASSERT_TRUE(found) << found.error().full_text();
+  ASSERT_TRUE(found.value());
+  const WindowRecord& read = *found.value();
+  EXPECT_EQ(read.width, 1000);
+  EXPECT_EQ(read.height, 640);
+  ASSERT_TRUE(read.position);
+  EXPECT_EQ(read.position->x, 12);
+  EXPECT_EQ(read.position->y, -3);
+  EXPECT_TRUE(read.maximized);
+  EXPECT_DOUBLE_EQ(read.zoom_level, 0.67);
   EXPECT_EQ(fs::status(data / kWindowRecordFileName).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
   // Without a place, none comes back.
   ASSERT_TRUE(write_window_record(data.path(), WindowRecord{}));
-  EXPECT_FALSE(read_window_record(data.path())->position);
+  EXPECT_FALSE(read_window_record(data.path()).value()->position);
 }
 
-TEST(WindowRecord, SaysWhyThereIsNone) {
+TEST(WindowRecord, IsNoneAtAFirstStartAndSaysWhyItCannotBeUsed) {
   TempDir data;
-  EXPECT_EQ(read_window_record(data.path()).error().full_text(), "no window record yet");
+  Result<std::optional<WindowRecord>> first = read_window_record(data.path());
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first.value());
 
   fs::create_directory(data / kWindowRecordFileName);
   EXPECT_EQ(read_window_record(data.path()).error().message(), "the window record cannot be read");
