@@ -19,14 +19,16 @@ class BrowserBasics : public InstalledShellTest {
     install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
   }
 
-  std::unique_ptr<Child> start_basics() {
-    auto shell = start({.extra_env = {{"WEBAPP_PAGE", "basics"}}});
-    const std::vector<std::string> windows = find_shell_window();
+  std::unique_ptr<Child> start_basics() { return start_on_basics({}); }
+  std::unique_ptr<Child> start_on_basics(std::map<std::string, std::string> env) {
+    env["WEBAPP_PAGE"] = "basics";
+    auto shell = start({.extra_env = env});
+    // A search is asked again: xdotool gives up on the whole search when some other window goes
+    // while it looks.
+    std::vector<std::string> windows;
+    wait_until([&] { return !(windows = find_windows("Parvane")).empty(); }, 60s);
     window_ = windows.empty() ? std::string() : windows.front();
     return shell;
-  }
-  std::vector<std::string> find_shell_window() {
-    return lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output);
   }
 
   // Presses `keys` (xdotool's names) in the shell's window; without a window manager the window
@@ -133,12 +135,9 @@ TEST_F(BrowserBasics, TheInspectorOpensOnlyWhereItIsOffered) {
   for (const char* variable : {"1", "0"}) {
     SCOPED_TRACE(variable);
     const bool offered = kDebugBuild || std::string(variable) == "1";
-    auto shell = start({.extra_env = {{"WEBAPP_PAGE", "basics"}, {"PARVANE_INSPECTOR", variable}}});
+    auto shell = start_on_basics({{"PARVANE_INSPECTOR", variable}});
+    ASSERT_FALSE(window_.empty()) << log() << shell_output();
     ASSERT_FALSE(wait_for_reports("basics", 1, 60s).empty()) << log() << shell_output();
-    const std::vector<std::string> windows =
-        lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output);
-    ASSERT_FALSE(windows.empty());
-    window_ = windows.front();
     press("F12");
     if (offered) {
       EXPECT_TRUE(wait_until([&] { return page_area() < 1280 * 820; }, 30s));

@@ -31,8 +31,10 @@ class WindowGeometry : public InstalledShellTest {
   std::unique_ptr<Child> start_and_wait(std::size_t number) {
     auto shell = start({.extra_env = {{"WEBAPP_PAGE", "basics"}}});
     EXPECT_EQ(wait_for_reports("basics", number, 60s).size(), number) << log() << shell_output();
-    const std::vector<std::string> windows =
-        lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output);
+    // A search is asked again: xdotool gives up on the whole search when some other window goes
+    // while it looks.
+    std::vector<std::string> windows;
+    wait_until([&] { return !(windows = find_windows("Parvane")).empty(); }, 30s);
     window_ = windows.empty() ? std::string() : windows.front();
     return shell;
   }
