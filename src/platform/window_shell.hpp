@@ -51,6 +51,9 @@ enum class WindowEventKind {
   drag_over,
   drag_dropped,
   drag_left,
+  // The user zoomed the page (the browser basics' keys or Ctrl with the wheel): the new level,
+  // 1 for the page's own size.
+  zoom_changed,
   // The user or the system asked the window to close; delivered before it is destroyed.
   close_requested,
   destroyed,
@@ -73,6 +76,7 @@ struct WindowEvent {
   std::string theme{};               // theme_changed: "light" or "dark"
   double scale_factor = 1;           // scale_changed
   std::vector<std::string> paths{};  // drag_entered, drag_over, drag_dropped; UTF-8
+  double zoom_level = 1;             // zoom_changed
 };
 
 struct Monitor {
@@ -124,6 +128,12 @@ enum class NavigationAnswer {
 // Main thread. Decides, and does what else the answer needs (a hand-off, a log line).
 using NavigationPolicy = std::function<NavigationAnswer(const NavigationRequest&)>;
 
+// A place on the desktop in logical pixels, as windows are placed.
+struct LogicalPosition {
+  int x = 0;
+  int y = 0;
+};
+
 struct WindowOptions {
   std::string label;
   std::string url;  // absolute URL of the first page
@@ -133,6 +143,12 @@ struct WindowOptions {
   std::string title;
   int inner_width = 800;  // logical pixels
   int inner_height = 600;
+  // The window frame's top-left corner; unset: where the window manager puts it. A window
+  // manager may place the window elsewhere all the same.
+  std::optional<LogicalPosition> position;
+  bool maximized = false;
+  // The page's zoom level, 1 for its own size.
+  double zoom_level = 1;
   // Asked before the top-level document is replaced and when the page asks for a new window;
   // unset: every navigation proceeds and no new window is made.
   NavigationPolicy navigation_policy;
@@ -241,6 +257,10 @@ class App {
   // folder. Cookies, kept by host, stay. Call it before a web view shows any of those origins.
   // What cannot be told apart safely is left alone. Main thread only.
   virtual Result<void> keep_web_storage_of(const std::vector<std::string>& origins) = 0;
+  // Whether the web views keep what pages store in the app data folder; the error says why not,
+  // and pages then keep it for this start only. Known once prepare_windows or the first
+  // create_window has run; no error before. Main thread only.
+  virtual Result<void> web_storage_status() const { return {}; }
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.
   virtual std::vector<Window*> windows() const = 0;

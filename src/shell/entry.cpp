@@ -13,6 +13,7 @@
 #include "shell/server_state.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/stop_server_on_close.hpp"
+#include "shell/window_memory.hpp"
 #include "update/process_plugin.hpp"
 #include "update/updater_plugin.hpp"
 
@@ -78,8 +79,10 @@ void run_shell(const ShellParts& parts) {
         .plugin(update::make_updater_plugin(release_on_exit))
         .manage<ServerState>()
         .manage<InstanceState>()
+        .manage<WindowMemory>()
         .setup(parts.setup)
         .on_window_event(stop_server_on_close)
+        .on_window_event(remember_main_window)
         .on_exit(release_on_exit);
     std::move(builder).run(std::move(definition));
   } catch (const PanicUnwind&) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/window_shell.hpp"
+#include "shell/window_record.hpp"
 
 namespace parvane::shell {
 
@@ -14,7 +15,7 @@ inline constexpr const char* kMainWindowLabel = "main";
 // The address of the local server, as the main window opens it.
 std::string server_url(std::uint16_t port);
 
-// The settings of the window "main" on `url`.
-platform::WindowOptions main_window_options(const std::string& url);
+// The settings of the window "main" on `url`, shown as `record` says.
+platform::WindowOptions main_window_options(const std::string& url, const WindowRecord& record);
 
 }  // namespace parvane::shell

@@ -15,6 +15,9 @@
 #include "shell/startup_log.hpp"
 #include "shell/stop_server_on_close.hpp"
 #include "shell/wait_for_tcp.hpp"
+#include "shell/window_memory.hpp"
+#include "shell/window_placement.hpp"
+#include "shell/window_record.hpp"
 
 namespace parvane::shell {
 namespace {
@@ -49,6 +52,18 @@ void remember_server_origin(platform::App& app, const std::filesystem::path& app
   if (Result<void> pruned = app.keep_web_storage_of(origins); !pruned) {
     write_startup_log("web_storage_prune_error=" + pruned.error().full_text());
   }
+}
+
+// How the main window was left at the last start; the first start's window at a first start or
+// when that cannot be told. A plain small file: reading it costs nothing beside the server's
+// boot.
+WindowRecord recorded_window(const std::filesystem::path& app_data_dir) {
+  Result<std::optional<WindowRecord>> record = read_window_record(app_data_dir);
+  if (!record) {
+    write_startup_log("window_record_error=" + record.error().full_text());
+    return {};
+  }
+  return record.value().value_or(WindowRecord{});
 }
 
 }  // namespace
@@ -91,6 +106,11 @@ Result<void> setup_shell(platform::App& app) {
   }
   // The window system comes up while the server does; no window exists before it is ready.
   app.prepare_windows();
+  if (Result<void> storage = app.web_storage_status(); !storage) {
+    // The window still shows the application; only what its pages store is lost at the end.
+    write_startup_log("web_storage_error=" + storage.error().full_text());
+  }
+  const WindowRecord window_record = recorded_window(app_data_dir);
 
   std::optional<std::string> server_end;
   // Between attempts the event loop works (the web engine gets ready), and the pause doubles as
@@ -131,7 +151,10 @@ Result<void> setup_shell(platform::App& app) {
   if (Result<std::string> scheme = url_scheme(url); !scheme) {
     return fail(scheme.error());
   }
-  if (Result<platform::Window*> window = app.create_window(main_window_options(url)); !window) {
+  const WindowRecord shown = placed_on_monitors(window_record, app.monitors());
+  app.state<WindowMemory>().keep_in(app_data_dir, shown);
+  if (Result<platform::Window*> window = app.create_window(main_window_options(url, shown));
+      !window) {
     return fail(window.error());
   }
   watch_server_exit(app, std::move(server_exit.value()), server_id);

@@ -178,5 +178,29 @@ TEST_F(KeptStorage, LoginAndWorkSurviveARestartOnTheSameOriginAndOldOriginsDoNot
   }
 }
 
+// A storage folder that cannot be written (here a file stands where the folder would be, which
+// stops root as well as anyone) costs the page what it would keep, never the window: the page
+// is shown and stores what it likes for this start, and the startup log says why nothing is
+// kept.
+TEST_F(KeptStorage, AStorageFolderThatCannotBeWrittenStillShowsTheApplication) {
+  write_text(data_dir() / "webview", "not a folder");
+  for (std::size_t number = 1; number <= 2; ++number) {
+    SCOPED_TRACE("start " + std::to_string(number));
+    auto shell = start({.extra_env = {{"WEBAPP_MARK", "unkept"}}});
+    const std::vector<Json> stored = wait_for_reports("stored", number, 60s);
+    ASSERT_EQ(stored.size(), number) << log() << shell_output() << read_text(root_ / "report");
+    // Nothing of the first start's login or work came back.
+    EXPECT_EQ(wait_for_reports("request", number, 0ms).back()["cookies"], "");
+    EXPECT_EQ(wait_for_reports("storage", number, 0ms).back()["local"], nullptr);
+    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
+    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+  }
+  EXPECT_THAT(lines_of(log()),
+              ::testing::Contains(::testing::StartsWith(
+                  "web_storage_error=pages keep nothing beyond this start: the web view's "
+                  "storage cannot be made: ")));
+  EXPECT_EQ(read_text(data_dir() / "webview"), "not a folder");
+}
+
 }  // namespace
 }  // namespace parvane::testing

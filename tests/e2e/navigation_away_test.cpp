@@ -90,5 +90,39 @@ TEST_F(NavigationAway, ClickedLinksReachTheDefaultHandlerAndNothingElseLeavesThe
   }
 }
 
+// A page that calls window.open in a loop starts no program storm: without a click nothing is
+// started, and a click hands at most one address on; the refusals pass the refusal lines'
+// limiter, so they do not flood the output either.
+TEST_F(NavigationAway, AWindowOpenLoopStartsNoStormOfPrograms) {
+  auto shell = start({.extra_env = {{"WEBAPP_PAGE", "open-loop"},
+                                    {"OPENED_RECORD", (root_ / "opened").string()},
+                                    {"PATH", (root_ / "bin").string() + ":/usr/bin:/bin"}}});
+  const std::optional<Json> looped = wait_for_report("looped", 60s);
+  ASSERT_TRUE(looped) << log() << shell_output();
+  EXPECT_GT((*looped)["attempts"].get<int>(), 1000);
+  EXPECT_EQ(opened(), std::vector<std::string>{});
+
+  const std::vector<std::string> windows =
+      lines_of(run_command({"xdotool", "search", "--sync", "--name", "^Parvane$"}).output);
+  ASSERT_FALSE(windows.empty());
+  click_row(windows.front(), 3);
+  ASSERT_TRUE(wait_for_report("clicked-loop", 30s));
+  EXPECT_TRUE(wait_until([&] { return !opened().empty(); }, 10s));
+  // Well past the moment within which one hand-off is all there is.
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(opened(), std::vector<std::string>{"1|https://example.com/clicked/0"});
+
+  std::size_t refusals = 0;
+  for (const std::string& line : lines_of(shell_output())) {
+    refusals += line.starts_with("refused a page's navigation to https://example.com/") ? 1 : 0;
+  }
+  EXPECT_GE(refusals, 1u);
+  EXPECT_LE(refusals, 100u) << shell_output().substr(0, 2000);
+
+  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
+  EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+  EXPECT_EQ(opened().size(), 1u);
+}
+
 }  // namespace
 }  // namespace parvane::testing

@@ -52,6 +52,9 @@ std::optional<WindowLifecycleEvent> window_lifecycle_event(const platform::Windo
       return named("drag-drop", drag_payload(event));
     case Kind::drag_left:
       return named("drag-leave", nullptr);
+    // The window's own record keeps the zoom; pages see its effect on their size.
+    case Kind::zoom_changed:
+      return std::nullopt;
     case Kind::close_requested:
       return named("close-requested", nullptr);
     case Kind::destroyed:

@@ -5,6 +5,7 @@
 #include "platform/gtk/load_web_view_module.hpp"
 #include "platform/gtk/self_relaunch.hpp"
 #include "platform/gtk/web_storage_pruning.hpp"
+#include "platform/os.hpp"
 
 namespace parvane::platform {
 
@@ -18,6 +19,21 @@ Result<std::unique_ptr<BackendApp>> create_backend_app(AppParts parts) {
 }  // namespace parvane::platform
 
 namespace parvane::platform::gtk {
+namespace {
+
+// Cookies, storage and caches are the user's alone, as the data folder around them is; the
+// engine would make them with the process's umask.
+Result<void> make_web_storage(const std::filesystem::path& storage) {
+  for (const char* part : {"data", "cache"}) {
+    if (Result<void> made = os::create_dir_all(storage / part, os::Privacy::owner_only); !made) {
+      return Error("pages keep nothing beyond this start: the web view's storage cannot be made")
+          .caused_by(made.error());
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 AppWindow::AppWindow(GlibApp& app, std::string label) : app_(app), label_(std::move(label)) {}
 
@@ -41,6 +57,20 @@ NavigationAnswer AppWindow::navigation_requested(const NavigationRequest& reques
   NavigationAnswer answer = NavigationAnswer::stop;
   guard_callback(app_.event_loop(), [&] { answer = navigation_policy_(request); });
   return answer;
+}
+
+BrowserCommand AppWindow::browser_input(const BrowserInput& input, double current_zoom) noexcept {
+#ifdef NDEBUG
+  constexpr bool kDebugBuild = false;
+#else
+  constexpr bool kDebugBuild = true;
+#endif
+  BrowserCommand command;
+  guard_callback(app_.event_loop(), [&] {
+    command = browser_command(input, current_zoom,
+                              inspector_allowed(kDebugBuild, os::env_var(kInspectorVariable)));
+  });
+  return command;
 }
 
 App& AppWindow::app() {
@@ -190,6 +220,10 @@ Result<Window*> GlibApp::create_window(const WindowOptions& options) {
   return &add_window(std::move(window));
 }
 
+Result<void> GlibApp::web_storage_status() const {
+  return web_storage_;
+}
+
 Result<void> GlibApp::keep_web_storage_of(const std::vector<std::string>& origins) {
   Result<std::filesystem::path> app_data = app_data_dir();
   if (!app_data) {
@@ -247,8 +281,10 @@ Result<void> GlibApp::web_context() {
     for (const auto& [scheme, handler] : web_content().schemes) {
       schemes.push_back(scheme);
     }
-    module_->start_web_context(app_data.value(), schemes, web_content().max_message_bytes,
-                               web_content().early_refusals);
+    const std::filesystem::path storage = app_data.value() / kWebViewFolder;
+    web_storage_ = make_web_storage(storage);
+    module_->start_web_context(web_storage_ ? storage : std::filesystem::path(), schemes,
+                               web_content().max_message_bytes, web_content().early_refusals);
     web_context_started_ = true;
   }
   return {};

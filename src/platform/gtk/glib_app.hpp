@@ -45,6 +45,7 @@ class AppWindow final : public Window, private WindowHost {
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
   void script_message(ScriptMessage message) noexcept override;
   NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept override;
+  BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept override;
   void refused(std::string line) noexcept override;
   PageSender sender() const;
 
@@ -65,6 +66,7 @@ class GlibApp final : public BackendApp {
   void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
   Result<Window*> create_window(const WindowOptions& options) override;
   Result<void> keep_web_storage_of(const std::vector<std::string>& origins) override;
+  Result<void> web_storage_status() const override;
   void exit(int code) override;
   void restart() override;
   void dispatch(std::function<void()> task) override;
@@ -95,6 +97,8 @@ class GlibApp final : public BackendApp {
   // Created with the first window: an application that fails before it has one leaves no data
   // folder behind.
   bool web_context_started_ = false;
+  // Why the web context keeps nothing in the app data folder, once it has started.
+  Result<void> web_storage_;
 };
 
 }  // namespace parvane::platform::gtk

@@ -11,7 +11,8 @@
 
 namespace parvane::platform::gtk {
 
-// The web engine's data folder under the app data folder (created by the web view module).
+// The web engine's folder under the app data folder, and its data folder in that.
+inline constexpr std::string_view kWebViewFolder = "webview";
 inline constexpr std::string_view kWebViewDataFolder = "webview/data";
 
 // The top-level document's origin of one folder of the engine's origin storage, as

@@ -18,13 +18,14 @@
 #include <vector>
 
 #include "platform/app_definition.hpp"
+#include "platform/browser_keys.hpp"
 #include "platform/result.hpp"
 #include "platform/window_shell.hpp"
 
 namespace parvane::platform::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 7;
+inline constexpr std::uint32_t kWebViewModuleVersion = 8;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
@@ -54,6 +55,9 @@ class WindowHost {
   virtual void script_message(ScriptMessage message) noexcept = 0;
   // The page asks to take the window elsewhere (see WindowOptions::navigation_policy).
   virtual NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept = 0;
+  // The user pressed a key (or turned the wheel with a modifier) over a page shown at
+  // `current_zoom`: what the window does about it.
+  virtual BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept = 0;
   // A line about something the window refused its pages, for the application's error output.
   virtual void refused(std::string line) noexcept = 0;
 
@@ -88,12 +92,14 @@ class WebViewModule {
  public:
   // Initialises GTK and makes `default_icons` the icons of every window that sets none.
   virtual Result<void> start_window_system(const std::vector<RgbaImage>& default_icons) = 0;
-  // Creates the web context, with its data and cache folders under `app_data_dir` and the
-  // custom `schemes` served to its web views, if there is none yet. Needs the window system.
+  // Creates the web context, with its data and cache in the folders `storage_dir`/data and
+  // `storage_dir`/cache (made already), and the custom `schemes` served to its web views, if
+  // there is none yet. An empty `storage_dir`: there is no folder to keep anything in, and pages
+  // keep what they store for this start only. Needs the window system.
   // Messages longer than `max_message_bytes` are dropped in the page, and calls that
   // `early_refusals` refuse leave it without their payload. A top-level navigation into one of
   // `schemes` is refused unless the shell or a document of that scheme starts it.
-  virtual void start_web_context(const std::filesystem::path& app_data_dir,
+  virtual void start_web_context(const std::filesystem::path& storage_dir,
                                  const std::vector<std::string>& schemes,
                                  std::size_t max_message_bytes,
                                  const std::optional<EarlyRefusalRules>& early_refusals) = 0;

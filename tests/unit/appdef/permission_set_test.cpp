@@ -91,13 +91,16 @@ TEST(AuthorizeInvocation, DecidesByKeyWindowAndOrigin) {
   };
   constexpr OriginKind L = OriginKind::local;
   constexpr OriginKind R = OriginKind::remote;
-  const std::array<Case, 11> cases{{
+  const std::array<Case, 12> cases{{
       {"plugin:app|version", "main", L, ""},
       {"plugin:app|version", "main", R, "Command plugin:app|version not allowed by ACL"},
       {"plugin:app|version", "settings", L, "Command plugin:app|version not allowed by ACL"},
       {"plugin:window|set_size", "main", L, "Command plugin:window|set_size not allowed by ACL"},
       {"plugin:process|restart", "main", L, ""},
       {"plugin:updater|check", "main", R, "Command plugin:updater|check not allowed by ACL"},
+      // The inspector is the user's and the maker's: the server's pages cannot open it.
+      {"plugin:webview|internal_toggle_devtools", "main", R,
+       "Command plugin:webview|internal_toggle_devtools not allowed by ACL"},
       {"greet", "main", L, "Command greet not found"},
       {"greet", "main", R, "Command greet not allowed by ACL"},
       {"plugin:channel|fetch", "main", R, ""},

@@ -50,5 +50,10 @@ TEST(WindowLifecycleEvent, EveryKindHasItsNameAndPayload) {
   }
 }
 
+// The zoom is the user's and the window record's business; the page sees its size change.
+TEST(WindowLifecycleEvent, AZoomIsNoEventOfThePage) {
+  EXPECT_FALSE(window_lifecycle_event({.kind = Kind::zoom_changed, .zoom_level = 1.25}));
+}
+
 }  // namespace
 }  // namespace parvane::bridge

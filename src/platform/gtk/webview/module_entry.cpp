@@ -31,11 +31,11 @@ class GtkWebViewModule final : public WebViewModule {
     return set_default_window_icons(default_icons);
   }
 
-  void start_web_context(const std::filesystem::path& app_data_dir,
+  void start_web_context(const std::filesystem::path& storage_dir,
                          const std::vector<std::string>& schemes, std::size_t max_message_bytes,
                          const std::optional<EarlyRefusalRules>& early_refusals) override {
     if (!web_context_) {
-      web_context_ = create_web_context(app_data_dir, max_message_bytes, early_refusals);
+      web_context_ = create_web_context(storage_dir, max_message_bytes, early_refusals);
       register_schemes(web_context_.get(), schemes);
       schemes_ = schemes;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gtk/webview/browser_basics.hpp"
 #include "platform/gtk/webview/download_consent.hpp"
 #include "platform/gtk/webview/drop_target.hpp"
 #include "platform/gtk/webview/message_channel.hpp"
@@ -47,6 +48,13 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
   // The web view is the only child, so the default size is the client area's size.
   gtk_window_set_default_size(GTK_WINDOW(window_), options.inner_width, options.inner_height);
+  if (options.position) {
+    gtk_window_move(GTK_WINDOW(window_), options.position->x, options.position->y);
+  }
+  if (options.maximized) {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+  webkit_web_view_set_zoom_level(web_view_, options.zoom_level);
   // The window holds the web view from here on; our reference goes when `web_view` does.
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   close_consent_ = std::make_unique<CloseConsent>(window_, web_view_);
@@ -56,6 +64,7 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   accept_file_drops(GTK_WIDGET(web_view_), host_);
+  offer_browser_basics(window_, web_view_, host_, [this] { toggle_devtools(); });
   watch_scale_factor(window_, GTK_WIDGET(web_view_), host_);
   settings_ = gtk_settings_get_default();
   last_theme_ = current_theme();

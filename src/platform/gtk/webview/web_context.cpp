@@ -24,6 +24,31 @@ std::filesystem::path web_extension_dir() {
   return std::filesystem::path(info.dli_fname).parent_path() / PARVANE_WEB_EXTENSION_DIR;
 }
 
+GObjectRef<WebKitWebsiteDataManager> data_manager_in(const std::filesystem::path& root) {
+  if (root.empty()) {
+    // Nowhere to keep anything: the page is still shown. The sandbox must not be given folders
+    // that are not there, or the web process cannot start at all.
+    return GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  }
+  // The default context keeps its caches under ~/.cache/<program name>, shared by anything of
+  // that name, and was seen serving a stale page after the page changed on disk.
+  auto data_manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", (root / "data").c_str(),
+                                      "base-cache-directory", (root / "cache").c_str(), nullptr));
+  // Without it, cookies live in memory only and every start logs the user out. Set here, once, as
+  // the session is made: the network process opens the file when it first needs a cookie. The
+  // file is made owner-only first: the engine would create it with the process's umask.
+  const std::filesystem::path cookies = root / "data" / "cookies.sqlite";
+  if (const int fd = ::open(cookies.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      fd >= 0) {
+    ::close(fd);
+  }
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return data_manager;
+}
+
 // What the extension reads at its start, in the form it checks (kChannelSettingsType).
 GVariant* channel_settings(std::size_t max_message_bytes,
                            const std::optional<EarlyRefusalRules>& early_refusals) {
@@ -44,30 +69,9 @@ GVariant* channel_settings(std::size_t max_message_bytes,
 }  // namespace
 
 GObjectRef<WebKitWebContext> create_web_context(
-    const std::filesystem::path& app_data_dir, std::size_t max_message_bytes,
+    const std::filesystem::path& storage_dir, std::size_t max_message_bytes,
     const std::optional<EarlyRefusalRules>& early_refusals) {
-  const std::filesystem::path root = app_data_dir / "webview";
-  // Cookies, storage and caches are the user's alone, as the data folder around them is.
-  // WebKit would create them with the process's umask.
-  for (const char* part : {"data", "cache"}) {
-    g_mkdir_with_parents((root / part).c_str(), 0700);
-  }
-  // The default context keeps its caches under ~/.cache/<program name>, shared by anything of
-  // that name, and was seen serving a stale page after the page changed on disk.
-  const auto data_manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
-      webkit_website_data_manager_new("base-data-directory", (root / "data").c_str(),
-                                      "base-cache-directory", (root / "cache").c_str(), nullptr));
-  // Without it, cookies live in memory only and every start logs the user out. Set here, once, as
-  // the session is made: the network process opens the file when it first needs a cookie. The
-  // file is made owner-only first: the engine would create it with the process's umask.
-  const std::filesystem::path cookies = root / "data" / "cookies.sqlite";
-  if (const int fd = ::open(cookies.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      fd >= 0) {
-    ::close(fd);
-  }
-  webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.c_str(),
-      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  const GObjectRef<WebKitWebsiteDataManager> data_manager = data_manager_in(storage_dir);
   auto context = GObjectRef<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   // Web content runs confined, away from the user's files. WebKit accepts this, and the
