@@ -12,12 +12,12 @@ constexpr std::string_view kFetch = "plugin:__channel__|fetch";
 
 PermissionSet with_remote_grant(std::string key, std::string urls) {
   PermissionSet set = shipped_permission_set();
-  set.allowed[key].push_back(CommandGrant{
-      .context = {.kind = OriginKind::remote, .remote_urls = GlobPattern::compile(urls).value()},
-      .windows = {GlobPattern::compile("*").value()},
-      .webviews = {},
-      .scope = std::nullopt,
-  });
+  // Member by member: GCC 12 at -O3 takes the aggregate's moved optional for uninitialised.
+  CommandGrant grant;
+  grant.context.kind = OriginKind::remote;
+  grant.context.remote_urls = *GlobPattern::compile(urls);
+  grant.windows.push_back(*GlobPattern::compile("*"));
+  set.allowed[key].push_back(std::move(grant));
   return set;
 }
 
