@@ -194,38 +194,47 @@ std::string large_feed(const std::string& head, const std::function<std::string(
 TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
   const std::string head =
       R"({"version": "1.2.0", "platforms": {"k": {"url": "https://h/k", "signature": "s"})";
-  const std::string feeds[] = {
+  // What may be kept beside the text, as a share of it. A platform map of a hundred thousand
+  // tiny entries still costs about twice the text beside it: every key is remembered, to tell a
+  // repeat, and every member keeps its place until the map ends.
+  struct Shape {
+    std::string feed;
+    double kept_beside_text;
+  };
+  const Shape shapes[] = {
       // Values under a member the reader does not look at: they are never built.
-      large_feed(
-          head + R"(}, "statistics": [)", [](int n) { return "\"a" + std::to_string(n) + "\""; },
-          "]}"),
+      {large_feed(
+           head + R"(}, "statistics": [)", [](int n) { return "\"a" + std::to_string(n) + "\""; },
+           "]}"),
+       1.25},
       // Entries of platforms the check cannot use: each is checked, then dropped.
-      large_feed(
-          head + ",",
-          [](int n) {
-            return "\"p" + std::to_string(n) +
-                   R"(": {"url": "https://h/p.tar.gz", "signature": "s"})";
-          },
-          "}}"),
+      {large_feed(
+           head + ",",
+           [](int n) {
+             return "\"p" + std::to_string(n) +
+                    R"(": {"url": "https://h/p.tar.gz", "signature": "s"})";
+           },
+           "}}"),
+       2.5},
       // One platform given again and again: its last entry counts, and each repeat is noted
       // once.
-      large_feed(
-          head + ",",
-          [](int n) {
-            return R"("p": {"url": "https://h/p.tar.gz", "signature": "s)" + std::to_string(n) +
-                   "\"}";
-          },
-          "}}"),
+      {large_feed(
+           head + ",",
+           [](int n) {
+             return R"("p": {"url": "https://h/p.tar.gz", "signature": "s)" + std::to_string(n) +
+                    "\"}";
+           },
+           "}}"),
+       1.25},
   };
-  for (const std::string& feed : feeds) {
+  for (const auto& [feed, kept_beside_text] : shapes) {
     const testing::PeakMemoryGrowth growth;
     const Result<FeedDocument> document = read(feed, std::vector<std::string>{"k"});
     ASSERT_TRUE(document.ok()) << document.error().message();
     EXPECT_EQ(document->platforms->size(), 1u);
     if (testing::kPeakMemoryIsTelling) {
-      // What is kept beside the text, at most about its own size: text and values together
-      // cost at most about twice the text.
-      EXPECT_LT(growth.bytes(), feed.size() + feed.size() / 4) << feed.substr(0, 120);
+      EXPECT_LT(static_cast<double>(growth.bytes()), kept_beside_text * feed.size())
+          << feed.substr(0, 120);
     }
   }
 }
