@@ -18,26 +18,16 @@
 #include <string>
 #include <thread>
 
+#include "process_status.hpp"
 #include "update/check_for_update.hpp"
 
 namespace {
 
+using bench::status_bytes;
+
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t kFeedSize = 15 * kMiB;
 constexpr const char* kShapes[] = {"notes", "platforms", "unread"};
-
-// A "Name:   123 kB" line of /proc/self/status, in bytes.
-std::uint64_t status_bytes(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(name) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) {
-      return std::stoull(line.substr(prefix.size())) * 1024;
-    }
-  }
-  return 0;
-}
 
 // The one entry the check downloads; the benchmark asks for target "bench".
 const char* const kChosenEntry =

@@ -31,12 +31,15 @@
 #include <vector>
 
 #include "platform/package_file.hpp"
+#include "process_status.hpp"
 #include "run_environment.hpp"
 #include "update/download_update.hpp"
 #include "update/signature_check.hpp"
 #include "update/verified_package.hpp"
 
 namespace {
+
+using bench::status_bytes;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -98,19 +101,6 @@ double best_of(int runs, Body&& body) {
     best = std::min(best, body());
   }
   return best;
-}
-
-// A "Name:   123 kB" line of /proc/self/status, in bytes.
-std::uint64_t status_bytes(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(name) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(prefix, 0) == 0) {
-      return std::stoull(line.substr(prefix.size())) * 1024;
-    }
-  }
-  return 0;
 }
 
 // The child: one download into a new update folder below FOLDER, then its figures on one line:
