@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.read_body = [body = std::string(input)](std::size_t limit) {
     const std::size_t counted = body.starts_with('@') ? body.size() * 1'000'000 : body.size();
     if (counted > limit) {
-      return parvane::platform::BodyRead{.bytes = std::nullopt, .too_large = true};
+      return parvane::framework::BodyRead{.bytes = std::nullopt, .too_large = true};
     }
-    return parvane::platform::BodyRead{.bytes = body, .too_large = false};
+    return parvane::framework::BodyRead{.bytes = body, .too_large = false};
   };
   request.sender = main_sender();
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-parvane::Result<void> setup(parvane::platform::App& app) {
+parvane::Result<void> setup(parvane::framework::App& app) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   if (const char* record = std::getenv("SPINE_SETUP_RECORD")) {

@@ -3,9 +3,9 @@
 #include "appdef/app_values.hpp"
 #include "appdef/embedded_asset_table.hpp"
 #include "appdef/permission_set.hpp"
+#include "appdef/semver.hpp"
 #include "appdef/window_icons.hpp"
 #include "platform/panic.hpp"
-#include "platform/semver.hpp"
 
 namespace parvane::appdef {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app_definition.hpp"
+#include "appdef/app_definition.hpp"
 
 namespace parvane::appdef {
 

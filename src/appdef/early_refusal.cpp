@@ -6,8 +6,8 @@
 
 namespace parvane::appdef {
 
-bool refused_before_sending(const platform::EarlyRefusalRules& rules, std::string_view document_url,
-                            std::string_view command) {
+bool refused_before_sending(const framework::EarlyRefusalRules& rules,
+                            std::string_view document_url, std::string_view command) {
   if (!document_url.starts_with("http://") && !document_url.starts_with("https://")) {
     return false;
   }

@@ -9,21 +9,21 @@
 
 #include "appdef/permission_set.hpp"
 #include "appdef/platform_descriptor.hpp"
-#include "platform/web_content.hpp"
+#include "framework/web_content.hpp"
 
 namespace parvane::appdef {
 
 // The rules for `set` on `platform`. `exempt_key` names the command that needs no grant (the
 // fetch of queued channel data): it stays open to every page.
-platform::EarlyRefusalRules early_refusal_rules(const PermissionSet& set,
-                                                const PlatformDescriptor& platform,
-                                                std::string_view exempt_key);
+framework::EarlyRefusalRules early_refusal_rules(const PermissionSet& set,
+                                                 const PlatformDescriptor& platform,
+                                                 std::string_view exempt_key);
 
 // Whether the shell refuses `command` to every call from the document at `document_url`, as
 // its own web process stamps it. Only documents at an http or https address are judged: an
 // about:blank, srcdoc, data: or blob: document takes its origin from whoever made it, which may
 // be the application itself.
-bool refused_before_sending(const platform::EarlyRefusalRules& rules, std::string_view document_url,
-                            std::string_view command);
+bool refused_before_sending(const framework::EarlyRefusalRules& rules,
+                            std::string_view document_url, std::string_view command);
 
 }  // namespace parvane::appdef

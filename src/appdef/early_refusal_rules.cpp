@@ -7,10 +7,10 @@ namespace parvane::appdef {
 // A remote page is refused every command that no grant for remote content names: denials and
 // the grants' window, web view and address patterns only ever refuse more, so they are left to
 // the shell.
-platform::EarlyRefusalRules early_refusal_rules(const PermissionSet& set,
-                                                const PlatformDescriptor& platform,
-                                                std::string_view exempt_key) {
-  platform::EarlyRefusalRules rules{
+framework::EarlyRefusalRules early_refusal_rules(const PermissionSet& set,
+                                                 const PlatformDescriptor& platform,
+                                                 std::string_view exempt_key) {
+  framework::EarlyRefusalRules rules{
       .custom_schemes_as_localhost_hosts = platform.custom_schemes_as_localhost_hosts,
       .open_to_remote = {std::string(exempt_key)},
   };

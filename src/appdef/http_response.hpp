@@ -2,11 +2,11 @@
 
 // Responses of the application origin are the window shell's plain response values.
 
-#include "platform/http_response.hpp"
+#include "framework/http_response.hpp"
 
 namespace parvane::appdef {
 
-using platform::header_name_equals;
-using platform::HttpResponse;
+using framework::header_name_equals;
+using framework::HttpResponse;
 
 }  // namespace parvane::appdef

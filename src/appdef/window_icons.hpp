@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/app_definition.hpp"
+#include "appdef/app_definition.hpp"
 
 namespace parvane::appdef {
 

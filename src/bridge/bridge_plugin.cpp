@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "appdef/app_definition.hpp"
 #include "appdef/app_origin_response.hpp"
 #include "appdef/early_refusal.hpp"
 #include "appdef/embedded_asset_table.hpp"
@@ -21,7 +22,7 @@ namespace {
 // Script evaluation through the application's windows.
 class AppPages final : public PageHost {
  public:
-  explicit AppPages(platform::App& app) : app_(app) {}
+  explicit AppPages(framework::App& app) : app_(app) {}
   void eval_in_page(std::string_view webview_label, std::string script) override {
     app_.eval_in_page(webview_label, std::move(script));
   }
@@ -30,11 +31,11 @@ class AppPages final : public PageHost {
   }
 
  private:
-  platform::App& app_;
+  framework::App& app_;
 };
 
 // The folders that path.resolve_directory knows by name.
-std::map<std::string, std::string> base_directories(const platform::App& app) {
+std::map<std::string, std::string> base_directories(const framework::App& app) {
   std::map<std::string, std::string> folders;
   if (Result<std::filesystem::path> data = app.app_data_dir()) {
     folders["AppData"] = os::path_to_text(*data);
@@ -43,7 +44,7 @@ std::map<std::string, std::string> base_directories(const platform::App& app) {
     folders["Resource"] = os::path_to_text(*resources);
   }
   if (std::optional<std::filesystem::path> local = os::local_data_dir()) {
-    folders["AppLocalData"] = os::path_to_text(*local / app.definition().identifier);
+    folders["AppLocalData"] = os::path_to_text(*local / appdef::definition_of(app).identifier);
   }
   std::error_code error;
   folders["Temp"] = os::path_to_text(std::filesystem::temp_directory_path(error));
@@ -55,18 +56,18 @@ std::string current_folder() {
   return os::path_to_text(std::filesystem::current_path(error));
 }
 
-class BridgePlugin final : public platform::Plugin {
+class BridgePlugin final : public framework::Plugin {
  public:
   std::string name() const override { return "bridge"; }
 
-  Result<void> initialize(platform::App& app, const nlohmann::ordered_json&) override {
-    const std::shared_ptr<const appdef::AssetTable> assets = app.definition().asset_table;
+  Result<void> initialize(framework::App& app, const nlohmann::ordered_json&) override {
+    const std::shared_ptr<const appdef::AssetTable> assets = appdef::definition_of(app).asset_table;
     if (!assets) {
       return Error("the application definition holds no asset table");
     }
     Bridge& bridge = app.state<Bridge>();
     bridge.connect_pages(std::make_shared<AppPages>(app));
-    const AppDefinition& definition = app.definition();
+    const appdef::AppDefinition& definition = appdef::definition_of(app);
     add_app_commands(bridge, {.name = definition.product_name,
                               .version = definition.version,
                               .identifier = definition.identifier,
@@ -79,7 +80,7 @@ class BridgePlugin final : public platform::Plugin {
     add_webview_commands(bridge, app);
 
     app.add_window_event_listener(
-        [&bridge](platform::Window& window, const platform::WindowEvent& event) {
+        [&bridge](framework::Window& window, const framework::WindowEvent& event) {
           if (std::optional<WindowLifecycleEvent> lifecycle = window_lifecycle_event(event)) {
             (void)bridge.services().events.emit_event_to(
                 {.kind = EventTarget::Kind::window, .label = window.label()}, lifecycle->name,
@@ -89,19 +90,19 @@ class BridgePlugin final : public platform::Plugin {
 
     const appdef::PlatformDescriptor& platform = bridge.platform();
     const bool freeze_prototype = definition.security.freeze_prototype;
-    platform::WebContentHandlers content;
+    framework::WebContentHandlers content;
     content.schemes.emplace(
         std::string(appdef::kAppOriginScheme),
-        [assets, &platform](platform::WebRequest request, platform::WebResponder responder) {
+        [assets, &platform](framework::WebRequest request, framework::WebResponder responder) {
           std::move(responder).respond(
               appdef::answer_app_origin_request(*assets, platform, request.url));
         });
     content.schemes.emplace(
         std::string(appdef::kCommandScheme),
-        [&bridge](platform::WebRequest request, platform::WebResponder responder) {
+        [&bridge](framework::WebRequest request, framework::WebResponder responder) {
           bridge.serve_bridge_request(std::move(request), std::move(responder));
         });
-    content.on_message = [&bridge](platform::WebMessage message) {
+    content.on_message = [&bridge](framework::WebMessage message) {
       bridge.handle_bridge_message(std::move(message));
     };
     content.max_message_bytes = kMaxMessageBytes;
@@ -127,7 +128,7 @@ class BridgePlugin final : public platform::Plugin {
 
 }  // namespace
 
-std::unique_ptr<platform::Plugin> make_bridge_plugin() {
+std::unique_ptr<framework::Plugin> make_bridge_plugin() {
   return std::make_unique<BridgePlugin>();
 }
 

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "platform/window_shell.hpp"
+#include "framework/plugin.hpp"
 
 namespace parvane::bridge {
 
-std::unique_ptr<platform::Plugin> make_bridge_plugin();
+std::unique_ptr<framework::Plugin> make_bridge_plugin();
 
 }  // namespace parvane::bridge

@@ -154,7 +154,7 @@ std::variant<Reply, RefusedCall> read_bridge_request_payload(BridgeRequest& requ
   if (!content_type) {
     return RefusedCall{.status = 500, .text = content_type.error().message()};
   }
-  platform::BodyRead body = request.take_body(kMaxMessageBytes);
+  framework::BodyRead body = request.take_body(kMaxMessageBytes);
   if (body.too_large) {
     return RefusedCall{.status = 413, .text = too_large_text(kMaxMessageBytes + 1)};
   }

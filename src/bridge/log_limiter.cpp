@@ -16,15 +16,21 @@ void LogLimiter::write(const std::function<void(std::string_view)>& output, std:
       budget.period_start = now;
       budget.written = 0;
     }
-    if (budget.written == burst_) {
+    if (budget.written > burst_) {
       ++budget.suppressed;
       return;
     }
-    ++budget.written;
     if (budget.suppressed > 0) {
       line += " (" + std::to_string(budget.suppressed) + " similar lines left out)";
       budget.suppressed = 0;
     }
+    if (budget.written == burst_) {
+      // The first line past the burst says that lines are being left out, so that a flood that
+      // ends within the period is still seen as one; their count comes with the next line.
+      const auto period_ms = std::chrono::duration_cast<std::chrono::milliseconds>(period_);
+      line += " (similar lines left out for up to " + std::to_string(period_ms.count()) + " ms)";
+    }
+    ++budget.written;
   }
   output(line);
 }

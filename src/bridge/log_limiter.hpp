@@ -1,9 +1,10 @@
 #pragma once
 
 // Keeps a page from flooding the shell's error output: at most `burst` lines of each kind pass
-// in each `period`; the rest are counted, and the next line of that kind that passes says how
-// many were left out. Kinds are counted apart so that a flood of one (refused calls, say) cannot
-// hide the rarer line of another (a refused navigation) that tells what the page was up to.
+// in each `period`, and one more that says lines are being left out; the rest are counted, and
+// the next line of that kind that passes says how many were left out. Kinds are counted apart so
+// that a flood of one (refused calls, say) cannot hide the rarer line of another (a refused
+// navigation) that tells what the page was up to.
 
 #include <chrono>
 #include <cstddef>

@@ -47,17 +47,17 @@
 #include <string_view>
 
 #include "appdef/http_response.hpp"
-#include "platform/web_content.hpp"
+#include "framework/web_content.hpp"
 
 namespace parvane::bridge {
 
 // The window shell's plain values, under the names the protocol gives them.
 using appdef::HttpResponse;
-using platform::HttpHeaders;
-using PageSender = platform::PageSender;
-using BridgeRequest = platform::WebRequest;
-using HttpResponder = platform::WebResponder;
-using BridgeMessage = platform::WebMessage;
+using framework::HttpHeaders;
+using PageSender = framework::PageSender;
+using BridgeRequest = framework::WebRequest;
+using HttpResponder = framework::WebResponder;
+using BridgeMessage = framework::WebMessage;
 
 // The engine's side of script evaluation, implemented by the transport.
 class PageHost {

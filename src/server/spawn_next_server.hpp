@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "framework/app.hpp"
 #include "platform/os.hpp"
 #include "platform/result.hpp"
-#include "platform/window_shell.hpp"
 
 namespace parvane::server {
 
@@ -56,7 +56,7 @@ Result<ServerLaunch> spawn_next_server(const LaunchContext& context);
 // The same for the running application: its resource folder, the roaming folder and its
 // identifier.
 Result<ServerLaunch> spawn_next_server(
-    const platform::App& app, LogWriter write_log,
+    const framework::App& app, LogWriter write_log,
     std::function<bool(const std::filesystem::path&)> claim_data_dir = {});
 
 }  // namespace parvane::server

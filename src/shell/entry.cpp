@@ -8,13 +8,13 @@
 #include "appdef/platform_descriptor.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_plugin.hpp"
+#include "bridge/plugins/process_plugin.hpp"
 #include "platform/os.hpp"
 #include "shell/crash_hook.hpp"
 #include "shell/server_state.hpp"
 #include "shell/single_instance.hpp"
 #include "shell/stop_server_on_close.hpp"
 #include "shell/window_memory.hpp"
-#include "update/process_plugin.hpp"
 #include "update/updater_plugin.hpp"
 
 namespace parvane::shell {
@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::size_t kDefinitionThreadStack = 8 * 1024 * 1024;
 
-AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
-  std::optional<AppDefinition> definition;
+appdef::AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
+  std::optional<appdef::AppDefinition> definition;
   bool finished = false;
   // The definition is a large record built by deep code; it gets a stack of 8 MiB, on a thread
   // of its own where the main thread's stack cannot grow that far.
@@ -44,7 +44,7 @@ AppDefinition build_definition_on_own_thread(const ShellParts& parts) {
 
 // The bridge with the definition's permission set and a fresh invoke key. Without a key no call
 // could be told from a sub-frame's, so a system that gives no random bytes ends the start.
-bridge::BridgeSettings bridge_settings(const AppDefinition& definition) {
+bridge::BridgeSettings bridge_settings(const appdef::AppDefinition& definition) {
   if (!definition.permission_set) {
     panic("the application definition holds no permission set");
   }
@@ -59,7 +59,7 @@ bridge::BridgeSettings bridge_settings(const AppDefinition& definition) {
 }
 
 // However the loop ended, the server and the instance lock go before a successor can start.
-void release_on_exit(platform::App& app) {
+void release_on_exit(framework::App& app) {
   stop_server(app.state<ServerState>());
   app.state<InstanceState>().release();
 }
@@ -69,12 +69,12 @@ void release_on_exit(platform::App& app) {
 void run_shell(const ShellParts& parts) {
   install_crash_hook();
   try {
-    AppDefinition definition = build_definition_on_own_thread(parts);
-    platform::AppBuilder builder;
+    appdef::AppDefinition definition = build_definition_on_own_thread(parts);
+    framework::AppBuilder builder;
     // The bridge first: the plug-ins after it add their commands to it.
     builder.manage<bridge::Bridge>(bridge_settings(definition))
         .plugin(bridge::make_bridge_plugin())
-        .plugin(update::make_process_plugin())
+        .plugin(bridge::make_process_plugin())
         // The installer hand-off ends the process without the exit hooks: it releases the same.
         .plugin(update::make_updater_plugin(release_on_exit))
         .manage<ServerState>()
@@ -84,7 +84,7 @@ void run_shell(const ShellParts& parts) {
         .on_window_event(stop_server_on_close)
         .on_window_event(remember_main_window)
         .on_exit(release_on_exit);
-    std::move(builder).run(std::move(definition));
+    appdef::run_app(std::move(builder), std::move(definition));
   } catch (const PanicUnwind&) {
     // The crash hook ran where the error was raised.
     std::_Exit(kFatalExitCode);

@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "platform/app_definition.hpp"
-#include "platform/window_shell.hpp"
+#include "appdef/app_definition.hpp"
+#include "framework/app.hpp"
 
 namespace parvane::shell {
 
 // What the entry point assembles; the executable passes the real parts, test hosts their own.
 struct ShellParts {
-  std::function<AppDefinition()> build_definition;
-  platform::SetupStep setup;
+  std::function<appdef::AppDefinition()> build_definition;
+  framework::SetupStep setup;
 };
 
 // Installs the crash hook, assembles the application in its fixed order, builds the definition

@@ -10,7 +10,7 @@ std::string server_url(std::uint16_t port) {
   return "http://127.0.0.1:" + std::to_string(port);
 }
 
-platform::WindowOptions main_window_options(const std::string& url, const WindowRecord& record) {
+framework::WindowOptions main_window_options(const std::string& url, const WindowRecord& record) {
   return {
       .label = kMainWindowLabel,
       .url = url,

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window_shell.hpp"
+#include "framework/app.hpp"
 #include "shell/window_record.hpp"
 
 namespace parvane::shell {
@@ -16,6 +16,6 @@ inline constexpr const char* kMainWindowLabel = "main";
 std::string server_url(std::uint16_t port);
 
 // The settings of the window "main" on `url`, shown as `record` says.
-platform::WindowOptions main_window_options(const std::string& url, const WindowRecord& record);
+framework::WindowOptions main_window_options(const std::string& url, const WindowRecord& record);
 
 }  // namespace parvane::shell

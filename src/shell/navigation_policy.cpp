@@ -49,10 +49,10 @@ struct PolicyState {
 
 }  // namespace
 
-platform::NavigationPolicy main_window_navigation_policy(std::string application_origin) {
+framework::NavigationPolicy main_window_navigation_policy(std::string application_origin) {
   auto state = std::make_shared<PolicyState>();
   return
-      [state, origin = std::move(application_origin)](const platform::NavigationRequest& request) {
+      [state, origin = std::move(application_origin)](const framework::NavigationRequest& request) {
         const appdef::NavigationDecision decision =
             appdef::decide_navigation({.url = request.url,
                                        .application_origin = origin,
@@ -61,12 +61,12 @@ platform::NavigationPolicy main_window_navigation_policy(std::string application
                                        .new_window = request.new_window});
         switch (decision.verdict) {
           case appdef::NavigationVerdict::allow:
-            return platform::NavigationAnswer::proceed;
+            return framework::NavigationAnswer::proceed;
           case appdef::NavigationVerdict::load_in_main_window:
-            return platform::NavigationAnswer::load_in_this_window;
+            return framework::NavigationAnswer::load_in_this_window;
           case appdef::NavigationVerdict::refuse:
             state->write(decision.log_line);
-            return platform::NavigationAnswer::stop;
+            return framework::NavigationAnswer::stop;
           case appdef::NavigationVerdict::hand_to_default_handler:
             break;
         }
@@ -74,14 +74,14 @@ platform::NavigationPolicy main_window_navigation_policy(std::string application
           state->write("refused a page's navigation to " +
                        request.url.substr(0, appdef::kLoggedAddressLength) +
                        ": another address was handed on a moment ago");
-          return platform::NavigationAnswer::stop;
+          return framework::NavigationAnswer::stop;
         }
         state->write(decision.log_line);
         if (Result<void> opened = os::open_with_default_handler(request.url); !opened) {
           state->write("could not hand a page's link to the default handler: " +
                        opened.error().full_text());
         }
-        return platform::NavigationAnswer::stop;
+        return framework::NavigationAnswer::stop;
       };
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/window_shell.hpp"
+#include "framework/app.hpp"
 
 namespace parvane::shell {
 
@@ -11,6 +11,6 @@ namespace parvane::shell {
 // to the default handler (one in a moment, so that a page cannot open a flood of them from one
 // click); every hand-off and refusal is written to standard error, at a rate a page cannot
 // flood.
-platform::NavigationPolicy main_window_navigation_policy(std::string application_origin);
+framework::NavigationPolicy main_window_navigation_policy(std::string application_origin);
 
 }  // namespace parvane::shell

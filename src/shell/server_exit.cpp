@@ -11,7 +11,7 @@
 namespace parvane::shell {
 namespace {
 
-void server_ended(platform::App& app, int server_id, const std::string& how) {
+void server_ended(framework::App& app, int server_id, const std::string& how) {
   std::optional<os::Process> server = app.state<ServerState>().take_if(server_id);
   if (!server) {
     return;  // stopped on purpose
@@ -21,7 +21,7 @@ void server_ended(platform::App& app, int server_id, const std::string& how) {
   (void)server->terminate();
   // Chosen before the windows go, so that the last one gone does not end the loop with 0.
   app.exit(kFatalExitCode);
-  for (platform::Window* window : app.windows()) {
+  for (framework::Window* window : app.windows()) {
     window->destroy();
   }
   std::string text(kServerStoppedFirstLine);
@@ -36,7 +36,7 @@ std::string server_exit_log_line(std::string_view how) {
   return "next_server_exited=" + std::string(how);
 }
 
-void watch_server_exit(platform::App& app, os::ProcessExitWatch watch, int server_id) {
+void watch_server_exit(framework::App& app, os::ProcessExitWatch watch, int server_id) {
   std::thread([&app, watch = std::move(watch), server_id] {
     const std::optional<std::string> how = watch.wait(std::chrono::milliseconds(-1));
     app.dispatch(

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "framework/app.hpp"
 #include "platform/os.hpp"
-#include "platform/window_shell.hpp"
 
 namespace parvane::shell {
 
@@ -21,6 +21,6 @@ std::string server_exit_log_line(std::string_view how);
 // while ServerState still holds it (nobody stopped it on purpose), the shell, on its main thread,
 // logs how it ended, destroys every window, shows an error dialog that points to the logs and
 // ends with kFatalExitCode.
-void watch_server_exit(platform::App& app, os::ProcessExitWatch watch, int server_id);
+void watch_server_exit(framework::App& app, os::ProcessExitWatch watch, int server_id);
 
 }  // namespace parvane::shell

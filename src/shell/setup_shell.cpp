@@ -38,7 +38,7 @@ void show_start_failure(std::string_view first_line, const std::filesystem::path
 // origin, and lets go of what pages stored under origins that are no longer recorded. Before the
 // window: nothing has opened the storage of those origins yet. Neither failure stops the start;
 // the page only loses what it kept under an older origin.
-void remember_server_origin(platform::App& app, const std::filesystem::path& app_data_dir,
+void remember_server_origin(framework::App& app, const std::filesystem::path& app_data_dir,
                             std::uint16_t port) {
   Result<std::vector<std::uint16_t>> recorded = server::record_server_port(app_data_dir, port);
   if (!recorded) {
@@ -68,7 +68,7 @@ WindowRecord recorded_window(const std::filesystem::path& app_data_dir) {
 
 }  // namespace
 
-Result<void> setup_shell(platform::App& app) {
+Result<void> setup_shell(framework::App& app) {
   write_startup_log("mode=production");
 
   bool another_instance_runs = false;
@@ -153,7 +153,7 @@ Result<void> setup_shell(platform::App& app) {
   }
   const WindowRecord shown = placed_on_monitors(window_record, app.monitors());
   app.state<WindowMemory>().keep_in(app_data_dir, shown);
-  if (Result<platform::Window*> window = app.create_window(main_window_options(url, shown));
+  if (Result<framework::Window*> window = app.create_window(main_window_options(url, shown));
       !window) {
     return fail(window.error());
   }

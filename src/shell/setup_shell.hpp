@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "platform/window_shell.hpp"
+#include "framework/app.hpp"
 
 namespace parvane::shell {
 
@@ -23,6 +23,6 @@ inline constexpr std::string_view kTimeoutError = "Timed out waiting for Next se
 // and shown in the start-failure dialog before the step returns its error. Every failure after
 // the launch stops the server first. A start that finds another shell running on the same data
 // folder asks it to show its window and ends the loop with 0, starting nothing.
-Result<void> setup_shell(platform::App& app);
+Result<void> setup_shell(framework::App& app);
 
 }  // namespace parvane::shell

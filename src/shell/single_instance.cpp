@@ -46,7 +46,7 @@ void InstanceState::release() {
   // The listener goes first: once the lock is free, the socket's name is the next holder's.
 }
 
-bool claim_single_instance(platform::App& app, const std::filesystem::path& app_data_dir,
+bool claim_single_instance(framework::App& app, const std::filesystem::path& app_data_dir,
                            const server::LogWriter& write_log) {
   const std::filesystem::path socket_path = app_data_dir / kInstanceSocketFileName;
   Result<std::optional<os::FileLock>> lock =
@@ -75,15 +75,15 @@ bool claim_single_instance(platform::App& app, const std::filesystem::path& app_
   return true;
 }
 
-void present_windows(platform::App& app) {
-  const std::vector<platform::Window*> windows = app.windows();
-  for (platform::Window* window : windows) {
+void present_windows(framework::App& app) {
+  const std::vector<framework::Window*> windows = app.windows();
+  for (framework::Window* window : windows) {
     if (window->label() == kMainWindowLabel) {
       window->present();
       return;
     }
   }
-  for (platform::Window* window : windows) {
+  for (framework::Window* window : windows) {
     window->present();
   }
 }

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <optional>
 
+#include "framework/app.hpp"
 #include "platform/os.hpp"
-#include "platform/window_shell.hpp"
 #include "server/spawn_next_server.hpp"
 
 namespace parvane::shell {
@@ -37,10 +37,10 @@ class InstanceState {
 // (or the folder cannot hold a lock at all, which is logged; such a folder cannot hold a key
 // either, and that start fails on it). False: another shell runs for it and has been asked to
 // show its window.
-bool claim_single_instance(platform::App& app, const std::filesystem::path& app_data_dir,
+bool claim_single_instance(framework::App& app, const std::filesystem::path& app_data_dir,
                            const server::LogWriter& write_log);
 
 // Brings the main window, or else every window, to the front. Main thread.
-void present_windows(platform::App& app);
+void present_windows(framework::App& app);
 
 }  // namespace parvane::shell

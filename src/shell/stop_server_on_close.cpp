@@ -10,8 +10,8 @@ void stop_server(ServerState& state) {
   }
 }
 
-void stop_server_on_close(platform::Window& window, const platform::WindowEvent& event) {
-  if (event.kind != platform::WindowEventKind::close_requested) {
+void stop_server_on_close(framework::Window& window, const framework::WindowEvent& event) {
+  if (event.kind != framework::WindowEventKind::close_requested) {
     return;
   }
   stop_server(window.app().state<ServerState>());

@@ -10,11 +10,11 @@ void WindowMemory::keep_in(std::filesystem::path app_data_dir, WindowRecord show
   record_ = shown;
 }
 
-void WindowMemory::observe(platform::Window& window, const platform::WindowEvent& event) {
+void WindowMemory::observe(framework::Window& window, const framework::WindowEvent& event) {
   if (!app_data_dir_ || window.label() != kMainWindowLabel) {
     return;
   }
-  using Kind = platform::WindowEventKind;
+  using Kind = framework::WindowEventKind;
   switch (event.kind) {
     case Kind::resized:
     case Kind::moved:
@@ -35,7 +35,7 @@ void WindowMemory::observe(platform::Window& window, const platform::WindowEvent
   }
 }
 
-void WindowMemory::follow(const platform::WindowStatus& status) {
+void WindowMemory::follow(const framework::WindowStatus& status) {
   record_.maximized = status.maximized;
   if (status.maximized || status.minimized || status.fullscreen) {
     return;
@@ -47,11 +47,11 @@ void WindowMemory::follow(const platform::WindowStatus& status) {
     record_.width = width;
     record_.height = height;
   }
-  record_.position = platform::LogicalPosition{static_cast<int>(status.outer_position.x / scale),
-                                               static_cast<int>(status.outer_position.y / scale)};
+  record_.position = framework::LogicalPosition{static_cast<int>(status.outer_position.x / scale),
+                                                static_cast<int>(status.outer_position.y / scale)};
 }
 
-void remember_main_window(platform::Window& window, const platform::WindowEvent& event) {
+void remember_main_window(framework::Window& window, const framework::WindowEvent& event) {
   window.app().state<WindowMemory>().observe(window, event);
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/window_shell.hpp"
+#include "framework/app.hpp"
 #include "shell/window_record.hpp"
 
 namespace parvane::shell {
@@ -16,16 +16,16 @@ class WindowMemory {
   // From now on the main window is recorded in `app_data_dir`, starting from `shown`.
   void keep_in(std::filesystem::path app_data_dir, WindowRecord shown);
   // Window-event listener: follows the main window, and writes its record once it is gone.
-  void observe(platform::Window& window, const platform::WindowEvent& event);
+  void observe(framework::Window& window, const framework::WindowEvent& event);
 
  private:
-  void follow(const platform::WindowStatus& status);
+  void follow(const framework::WindowStatus& status);
 
   std::optional<std::filesystem::path> app_data_dir_;
   WindowRecord record_;
 };
 
 // Window-event listener for the application's WindowMemory state.
-void remember_main_window(platform::Window& window, const platform::WindowEvent& event);
+void remember_main_window(framework::Window& window, const framework::WindowEvent& event);
 
 }  // namespace parvane::shell

@@ -16,12 +16,12 @@ struct Area {
 
 // Where windows go on `monitor`: its work area (without panels), or the whole monitor when the
 // system gives no work area.
-Area usable_area(const platform::Monitor& monitor) {
+Area usable_area(const framework::Monitor& monitor) {
   const double scale = monitor.scale_factor > 0 ? monitor.scale_factor : 1;
   const bool has_work_area = monitor.work_area_size.width > 0 && monitor.work_area_size.height > 0;
-  const platform::PhysicalPosition position =
+  const framework::PhysicalPosition position =
       has_work_area ? monitor.work_area_position : monitor.position;
-  const platform::PhysicalSize size = has_work_area ? monitor.work_area_size : monitor.size;
+  const framework::PhysicalSize size = has_work_area ? monitor.work_area_size : monitor.size;
   return {static_cast<std::int64_t>(position.x / scale),
           static_cast<std::int64_t>(position.y / scale),
           static_cast<std::int64_t>(size.width / scale),
@@ -37,7 +37,7 @@ std::int64_t overlap(const Area& a, const Area& b) {
 }  // namespace
 
 WindowRecord placed_on_monitors(WindowRecord record,
-                                const std::vector<platform::Monitor>& monitors) {
+                                const std::vector<framework::Monitor>& monitors) {
   if (monitors.empty()) {
     record.position.reset();
     return record;
@@ -46,7 +46,7 @@ WindowRecord placed_on_monitors(WindowRecord record,
   if (record.position) {
     const Area window{record.position->x, record.position->y, record.width, record.height};
     std::int64_t most = 0;
-    for (const platform::Monitor& monitor : monitors) {
+    for (const framework::Monitor& monitor : monitors) {
       const Area area = usable_area(monitor);
       if (const std::int64_t shown = overlap(window, area); shown > most) {
         most = shown;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/window_shell.hpp"
+#include "framework/app.hpp"
 #include "shell/window_record.hpp"
 
 namespace parvane::shell {
@@ -13,6 +13,6 @@ namespace parvane::shell {
 // without a recorded place is only made to fit the first monitor. Without any monitor the
 // place is dropped: nothing tells where it would be seen.
 WindowRecord placed_on_monitors(WindowRecord record,
-                                const std::vector<platform::Monitor>& monitors);
+                                const std::vector<framework::Monitor>& monitors);
 
 }  // namespace parvane::shell

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/page_zoom.hpp"
 #include "platform/os.hpp"
-#include "platform/page_zoom.hpp"
 
 namespace parvane::shell {
 namespace {
@@ -45,14 +45,14 @@ Result<WindowRecord> parse_window_record(std::string_view text) {
   const auto x = int_member(record, "x", -kFarthestPosition, kFarthestPosition);
   const auto y = int_member(record, "y", -kFarthestPosition, kFarthestPosition);
   if (x && y) {
-    parsed.position = platform::LogicalPosition{*x, *y};
+    parsed.position = framework::LogicalPosition{*x, *y};
   }
   if (const auto maximized = record.find("maximized");
       maximized != record.end() && maximized->is_boolean()) {
     parsed.maximized = maximized->get<bool>();
   }
   if (const auto zoom = record.find("zoom"); zoom != record.end() && zoom->is_number()) {
-    parsed.zoom_level = platform::valid_zoom_or_default(zoom->get<double>());
+    parsed.zoom_level = framework::valid_zoom_or_default(zoom->get<double>());
   }
   return parsed;
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "appdef/app_values.hpp"
+#include "framework/app.hpp"
 #include "platform/result.hpp"
-#include "platform/window_shell.hpp"
 
 namespace parvane::shell {
 
@@ -26,7 +26,7 @@ inline constexpr int kLargestKeptSize = 32768;
 struct WindowRecord {
   int width = kFirstStartWidth;  // the page's area, logical pixels
   int height = kFirstStartHeight;
-  std::optional<platform::LogicalPosition> position;  // the frame's corner; unset: the WM's choice
+  std::optional<framework::LogicalPosition> position;  // the frame's corner; unset: the WM's choice
   bool maximized = false;
   double zoom_level = 1;
 };

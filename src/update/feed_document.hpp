@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "appdef/semver.hpp"
 #include "platform/result.hpp"
-#include "platform/semver.hpp"
 #include "update/json_document.hpp"
 #include "update/rfc3339.hpp"
 

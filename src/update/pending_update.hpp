@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/semver.hpp"
+#include "appdef/semver.hpp"
 #include "update/header_set.hpp"
 #include "update/rfc3339.hpp"
 #include "update/updater_settings.hpp"

@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 
+#include "appdef/app_definition.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/os.hpp"
 #include "update/updater_off_commands.hpp"
@@ -20,11 +21,11 @@ constexpr std::chrono::seconds kHideBound{5};
 // loop's thread destroys them, without a close request, and then holds still: destroying the last
 // window asks the loop to end, and the loop must not run its own exit while the hand-off ends the
 // process. Runs on a worker thread, never on the loop's.
-void take_windows_away(platform::App& app) {
+void take_windows_away(framework::App& app) {
   auto hidden = std::make_shared<std::promise<void>>();
   std::future<void> done = hidden->get_future();
   app.dispatch([&app, hidden] {
-    for (platform::Window* window : app.windows()) {
+    for (framework::Window* window : app.windows()) {
       window->destroy();
     }
     hidden->set_value();
@@ -36,7 +37,8 @@ void take_windows_away(platform::App& app) {
 
 }  // namespace
 
-Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::ordered_json& settings) {
+Result<void> UpdaterPlugin::initialize(framework::App& app,
+                                       const nlohmann::ordered_json& settings) {
   if (settings.is_null()) {
     add_updater_off_commands(app.state<bridge::Bridge>().commands());
     return {};
@@ -50,8 +52,8 @@ Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::order
   // arguments.
   Result<std::vector<std::string>> command_line = os::command_line();
   UpdaterContext context{
-      .app_name = app.definition().product_name,
-      .current_version = app.definition().version,
+      .app_name = appdef::definition_of(app).product_name,
+      .current_version = appdef::definition_of(app).version,
       .process_arguments =
           command_line ? std::move(command_line).value() : std::vector<std::string>{},
       .before_exit =
@@ -68,8 +70,8 @@ Result<void> UpdaterPlugin::initialize(platform::App& app, const nlohmann::order
   return {};
 }
 
-std::unique_ptr<platform::Plugin> make_updater_plugin(
-    std::function<void(platform::App&)> release_on_install) {
+std::unique_ptr<framework::Plugin> make_updater_plugin(
+    std::function<void(framework::App&)> release_on_install) {
   return std::make_unique<UpdaterPlugin>(std::move(release_on_install));
 }
 

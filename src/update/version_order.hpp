@@ -4,7 +4,7 @@
 
 #include <compare>
 
-#include "platform/semver.hpp"
+#include "appdef/semver.hpp"
 
 namespace parvane::update {
 

@@ -67,12 +67,12 @@ struct Answer {
 
 // Sends `command` with `args` as the page in window "main" would, and lets the event loop run
 // until the answer comes: the updater finishes its work on the main thread.
-std::optional<Answer> invoke(platform::App& app, std::string_view command, const Json& args) {
+std::optional<Answer> invoke(framework::App& app, std::string_view command, const Json& args) {
   const appdef::PlatformDescriptor& descriptor = appdef::this_platform();
   const auto& bridge = app.state<parvane::bridge::Bridge>();
-  auto promise = std::make_shared<std::promise<platform::HttpResponse>>();
-  std::future<platform::HttpResponse> answer = promise->get_future();
-  platform::WebRequest request{
+  auto promise = std::make_shared<std::promise<framework::HttpResponse>>();
+  std::future<framework::HttpResponse> answer = promise->get_future();
+  framework::WebRequest request{
       .method = "POST",
       .url = descriptor.custom_scheme_base(appdef::kCommandScheme) + encode_component(command),
       .headers = {{"Content-Type", "application/json"},
@@ -84,7 +84,7 @@ std::optional<Answer> invoke(platform::App& app, std::string_view command, const
       .sender = {.window_label = "main", .webview_label = "main", .document = 1},
   };
   app.web_content().schemes.at(std::string(appdef::kCommandScheme))(
-      std::move(request), platform::WebResponder([promise](platform::HttpResponse response) {
+      std::move(request), framework::WebResponder([promise](framework::HttpResponse response) {
         promise->set_value(std::move(response));
       }));
   promise.reset();
@@ -97,7 +97,7 @@ std::optional<Answer> invoke(platform::App& app, std::string_view command, const
     app.pump_events_for(50ms);
   }
   try {
-    platform::HttpResponse response = answer.get();
+    framework::HttpResponse response = answer.get();
     return Answer{.ok = response.header(names::kResponseStatusHeader) == "ok",
                   .body = Json::parse(response.body, nullptr, false)};
   } catch (const std::future_error&) {
@@ -107,7 +107,7 @@ std::optional<Answer> invoke(platform::App& app, std::string_view command, const
 }
 
 // The answer of a command that must succeed; nullopt (after saying why) otherwise.
-std::optional<Json> succeeded(platform::App& app, std::string_view command, const Json& args) {
+std::optional<Json> succeeded(framework::App& app, std::string_view command, const Json& args) {
   std::optional<Answer> answer = invoke(app, command, args);
   if (!answer) {
     return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<Json> succeeded(platform::App& app, std::string_view command, cons
   return std::move(answer->body);
 }
 
-int run_update(platform::App& app) {
+int run_update(framework::App& app) {
   const std::optional<Json> update = succeeded(app, "plugin:updater|check", Json::object());
   if (!update) {
     return 4;
@@ -139,9 +139,9 @@ int run_update(platform::App& app) {
   return 4;
 }
 
-Result<void> trigger_update(platform::App& app) {
+Result<void> trigger_update(framework::App& app) {
   // The page's window: the bridge answers only web views that exist.
-  const Result<platform::Window*> window = app.create_window(
+  const Result<framework::Window*> window = app.create_window(
       {.label = "main", .url = appdef::this_platform().app_origin() + "/", .title = "Parvane"});
   if (!window) {
     say("the window could not be made: " + window.error().message());

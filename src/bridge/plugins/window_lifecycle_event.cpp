@@ -4,22 +4,22 @@
 namespace parvane::bridge {
 namespace {
 
-Json size_json(const platform::PhysicalSize& size) {
+Json size_json(const framework::PhysicalSize& size) {
   return {{"width", size.width}, {"height", size.height}};
 }
 
-Json position_json(const platform::PhysicalPosition& position) {
+Json position_json(const framework::PhysicalPosition& position) {
   return {{"x", position.x}, {"y", position.y}};
 }
 
-Json drag_payload(const platform::WindowEvent& event) {
+Json drag_payload(const framework::WindowEvent& event) {
   return {{"paths", event.paths}, {"position", position_json(event.position)}};
 }
 
 }  // namespace
 
-std::optional<WindowLifecycleEvent> window_lifecycle_event(const platform::WindowEvent& event) {
-  using Kind = platform::WindowEventKind;
+std::optional<WindowLifecycleEvent> window_lifecycle_event(const framework::WindowEvent& event) {
+  using Kind = framework::WindowEventKind;
   const auto named = [](std::string_view name, Json payload) {
     return WindowLifecycleEvent{std::string(names::kWindowEventPrefix) + std::string(name),
                                 std::move(payload)};

@@ -7,12 +7,12 @@
 namespace parvane::bridge {
 namespace {
 
-using platform::App;
-using platform::Monitor;
-using platform::PhysicalPosition;
-using platform::PhysicalSize;
-using platform::Window;
-using platform::WindowStatus;
+using framework::App;
+using framework::Monitor;
+using framework::PhysicalPosition;
+using framework::PhysicalSize;
+using framework::Window;
+using framework::WindowStatus;
 
 Json json_of(const PhysicalPosition& position) {
   return {{"x", position.x}, {"y", position.y}};

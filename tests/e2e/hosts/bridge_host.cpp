@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "appdef/app_definition.hpp"
 #include "appdef/embedded_asset_table.hpp"
 #include "appdef/permission_set.hpp"
 #include "appdef/platform_descriptor.hpp"
@@ -23,9 +24,9 @@
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_plugin.hpp"
 #include "bridge/injected_scripts.hpp"
+#include "bridge/plugins/process_plugin.hpp"
+#include "framework/app_builder.hpp"
 #include "platform/os.hpp"
-#include "platform/window_shell.hpp"
-#include "update/process_plugin.hpp"
 #include "update/updater_plugin.hpp"
 
 namespace {
@@ -65,10 +66,10 @@ appdef::PermissionSet test_permissions() {
 
 // describe: what arrived, as {kind, contentType, value}. stream: sends a byte message of each of
 // `sizes` to `channel`, then ends it.
-class TestPlugin final : public platform::Plugin {
+class TestPlugin final : public framework::Plugin {
  public:
   std::string name() const override { return "test"; }
-  Result<void> initialize(platform::App& app, const nlohmann::ordered_json&) override {
+  Result<void> initialize(framework::App& app, const nlohmann::ordered_json&) override {
     bridge::CommandRouter& commands = app.state<bridge::Bridge>().commands();
     commands.add_immediate(
         "test", "describe", [](const bridge::Invocation& call) -> Result<bridge::Reply> {
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   static const FolderAssets assets(argv[1]);
   const std::vector<std::string> windows(argv + 2, argv + argc);
   try {
-    platform::AppBuilder builder;
+    framework::AppBuilder builder;
     builder
         .manage<bridge::Bridge>(bridge::BridgeSettings{.permissions = test_permissions(),
                                                        .platform = appdef::this_platform(),
@@ -122,13 +123,13 @@ int main(int argc, char** argv) {
                                                        .error_output = nullptr})
         .plugin(bridge::make_bridge_plugin())
         .plugin(std::make_unique<TestPlugin>())
-        .plugin(update::make_process_plugin());
+        .plugin(bridge::make_process_plugin());
     nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
     if (const char* updater = std::getenv("PARVANE_TEST_UPDATER_SETTINGS")) {
       builder.plugin(update::make_updater_plugin());
       plugin_settings["updater"] = nlohmann::ordered_json::parse(updater);
     }
-    builder.setup([windows](platform::App& app) -> Result<void> {
+    builder.setup([windows](framework::App& app) -> Result<void> {
       for (const std::string& window : windows) {
         const std::size_t equals = window.find('=');
         PARVANE_TRY(app.create_window({
@@ -142,14 +143,16 @@ int main(int argc, char** argv) {
       }
       return {};
     });
-    std::move(builder).run({
-        .product_name = "Parvane",
-        .version = "1.0.0",
-        .identifier = "com.brevimo.tessory",
-        .plugin_settings = std::move(plugin_settings),
-        .asset_table = std::make_shared<const appdef::AssetTable>(assets.table()),
-        .permission_set = std::make_shared<const appdef::PermissionSet>(test_permissions()),
-    });
+    parvane::appdef::run_app(
+        std::move(builder),
+        {
+            .product_name = "Parvane",
+            .version = "1.0.0",
+            .identifier = "com.brevimo.tessory",
+            .plugin_settings = std::move(plugin_settings),
+            .asset_table = std::make_shared<const appdef::AssetTable>(assets.table()),
+            .permission_set = std::make_shared<const appdef::PermissionSet>(test_permissions()),
+        });
   } catch (const PanicUnwind&) {
     return kFatalExitCode;
   }

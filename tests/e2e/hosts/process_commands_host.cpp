@@ -19,19 +19,20 @@
 #include <string_view>
 #include <vector>
 
+#include "appdef/app_definition.hpp"
 #include "appdef/permission_set.hpp"
 #include "appdef/platform_descriptor.hpp"
 #include "bridge/bridge.hpp"
+#include "bridge/plugins/process_plugin.hpp"
 #include "bridge/role_names.hpp"
-#include "platform/window_shell.hpp"
-#include "update/process_plugin.hpp"
+#include "framework/app_builder.hpp"
 #include "update/updater_plugin.hpp"
 
 namespace {
 
 using parvane::Result;
-using parvane::platform::App;
-using parvane::platform::AppBuilder;
+using parvane::framework::App;
+using parvane::framework::AppBuilder;
 namespace bridge = parvane::bridge;
 namespace names = parvane::bridge::names;
 
@@ -95,7 +96,7 @@ int run(const std::vector<std::string>& args) {
           .platform = parvane::appdef::this_platform(),
           .invoke_key = bridge::InvokeKey::from_text(kInvokeKey),
       })
-      .plugin(parvane::update::make_process_plugin())
+      .plugin(parvane::bridge::make_process_plugin())
       .plugin(parvane::update::make_updater_plugin())
       .on_exit([](App&) { record("exit hooks ran"); });
   const std::string scenario = args.at(0);
@@ -131,14 +132,16 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
     return 2;
   }
-  std::move(builder).run({
-      .product_name = "Process commands host",
-      .version = "1.0.0",
-      .identifier = "com.example.process-commands-host",
-      .plugin_settings = {{"updater",
-                           {{"endpoints", {"https://127.0.0.1:9/latest.json"}},
-                            {"pubkey", "not needed: nothing is downloaded"}}}},
-  });
+  parvane::appdef::run_app(
+      std::move(builder),
+      {
+          .product_name = "Process commands host",
+          .version = "1.0.0",
+          .identifier = "com.example.process-commands-host",
+          .plugin_settings = {{"updater",
+                               {{"endpoints", {"https://127.0.0.1:9/latest.json"}},
+                                {"pubkey", "not needed: nothing is downloaded"}}}},
+      });
 }
 
 }  // namespace

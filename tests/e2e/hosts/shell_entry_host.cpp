@@ -17,8 +17,8 @@
 
 namespace {
 
-using parvane::AppDefinition;
-using parvane::platform::App;
+using parvane::appdef::AppDefinition;
+using parvane::framework::App;
 
 std::string mode() {
   const char* value = std::getenv("SHELL_ENTRY_HOST_MODE");

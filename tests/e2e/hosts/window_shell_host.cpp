@@ -19,18 +19,18 @@
 #include <vector>
 
 #include "bridge/injected_scripts.hpp"
-#include "platform/window_shell.hpp"
+#include "framework/app_builder.hpp"
 
 namespace {
 
 using parvane::Error;
 using parvane::Result;
-using parvane::platform::App;
-using parvane::platform::AppBuilder;
-using parvane::platform::Window;
-using parvane::platform::WindowEvent;
-using parvane::platform::WindowEventKind;
-using parvane::platform::WindowOptions;
+using parvane::framework::App;
+using parvane::framework::AppBuilder;
+using parvane::framework::Window;
+using parvane::framework::WindowEvent;
+using parvane::framework::WindowEventKind;
+using parvane::framework::WindowOptions;
 
 void append_line(const char* variable, const std::string& line) {
   const char* path = std::getenv(variable);
@@ -52,8 +52,8 @@ void record_panic(const parvane::PanicInfo& info) {
 }
 
 // 32 x 32 of RGBA 11 22 33 ff, which X11 tools show as the ARGB number 0xff112233.
-parvane::RgbaImage one_colour_icon() {
-  parvane::RgbaImage icon{.width = 32, .height = 32};
+parvane::framework::RgbaImage one_colour_icon() {
+  parvane::framework::RgbaImage icon{.width = 32, .height = 32};
   for (int pixel = 0; pixel < 32 * 32; ++pixel) {
     icon.pixels.insert(icon.pixels.end(), {0x11, 0x22, 0x33, 0xff});
   }
@@ -250,8 +250,6 @@ int main(int argc, char** argv) {
     AppBuilder builder;
     scenarios.at(argv[1])(builder, {argv + 2, argv + argc});
     std::move(builder).run({
-        .product_name = "Window shell host",
-        .version = "1.0.0",
         .identifier = "com.example.window-shell-host",
         .window_icons = {one_colour_icon()},
     });

@@ -23,7 +23,7 @@ PermissionSet with_remote_grant(std::string key, std::string urls) {
 
 TEST(EarlyRefusal, TheShippedSetOpensNothingButTheChannelFetchToForeignPages) {
   for (const PlatformDescriptor* platform : {&linux_platform(), &windows_platform()}) {
-    const platform::EarlyRefusalRules rules =
+    const framework::EarlyRefusalRules rules =
         early_refusal_rules(shipped_permission_set(), *platform, kFetch);
     EXPECT_EQ(rules.open_to_remote, std::vector<std::string>{std::string(kFetch)});
     EXPECT_EQ(rules.custom_schemes_as_localhost_hosts, platform->custom_schemes_as_localhost_hosts);
@@ -31,7 +31,7 @@ TEST(EarlyRefusal, TheShippedSetOpensNothingButTheChannelFetchToForeignPages) {
 }
 
 TEST(EarlyRefusal, ACommandWithAGrantForRemoteContentStaysOpen) {
-  const platform::EarlyRefusalRules rules = early_refusal_rules(
+  const framework::EarlyRefusalRules rules = early_refusal_rules(
       with_remote_grant("plugin:app|version", "https://example.com/*"), linux_platform(), kFetch);
   EXPECT_EQ(rules.open_to_remote,
             (std::vector<std::string>{std::string(kFetch), "plugin:app|version"}));
@@ -72,7 +72,7 @@ TEST(EarlyRefusal, RefusesOnlyWhatTheShellRefusesAForeignPage) {
   };
   for (const PlatformDescriptor* platform : {&linux_platform(), &windows_platform()}) {
     const PermissionSet set = shipped_permission_set();
-    const platform::EarlyRefusalRules rules = early_refusal_rules(set, *platform, kFetch);
+    const framework::EarlyRefusalRules rules = early_refusal_rules(set, *platform, kFetch);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(platform->os_name) + " " + std::string(c.document) + " " +
                    std::string(c.command));

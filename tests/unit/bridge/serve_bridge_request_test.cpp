@@ -189,7 +189,7 @@ TEST(ServeBridgeRequest, ACallIsJudgedBeforeItsBodyIsRead) {
     bool body_read = false;
     request.read_body = [&](std::size_t) {
       body_read = true;
-      return platform::BodyRead{.bytes = std::string(1000, '{'), .too_large = false};
+      return framework::BodyRead{.bytes = std::string(1000, '{'), .too_large = false};
     };
     const HttpResponse response = fixture.serve(std::move(request));
     EXPECT_FALSE(body_read) << c.path;
@@ -249,7 +249,7 @@ TEST(ServeBridgeRequest, AWrongInvokeKeyIsDroppedBeforeItsBodyIsReadOrParsed) {
   bool body_read = false;
   request.read_body = [&](std::size_t) {
     body_read = true;
-    return platform::BodyRead{.bytes = std::string(16, '['), .too_large = false};
+    return framework::BodyRead{.bytes = std::string(16, '['), .too_large = false};
   };
   ResponseSlot slot;
   fixture.bridge.serve_bridge_request(std::move(request), slot.responder());
@@ -275,7 +275,7 @@ TEST(ServeBridgeRequest, AWrongInvokeKeyIsDroppedBeforeItsBodyIsReadOrParsed) {
 TEST(ServeBridgeRequest, BodiesOverTheLimitAndDeepNestingAreRefusedBeforeParsing) {
   struct Case {
     std::string name;
-    platform::BodyRead body;
+    framework::BodyRead body;
     int status;
     std::string text;
   };
@@ -396,8 +396,9 @@ TEST(LogLimiter, LetsABurstOfEachKindThroughPerPeriodAndCountsWhatItLeftOut) {
   limiter.write(output, "navigations", "navigation");
   now += std::chrono::seconds(1);
   limiter.write(output, "later");
-  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "navigation",
-                                             "later (3 similar lines left out)"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1",
+                                             "line 2 (similar lines left out for up to 1000 ms)",
+                                             "navigation", "later (2 similar lines left out)"}));
 }
 
 // Every refusal line passes the bridge's one limiter, the backend's (navigations) too; each kind

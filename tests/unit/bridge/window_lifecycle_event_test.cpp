@@ -8,8 +8,8 @@
 namespace parvane::bridge {
 namespace {
 
-using platform::WindowEvent;
-using Kind = platform::WindowEventKind;
+using framework::WindowEvent;
+using Kind = framework::WindowEventKind;
 
 TEST(WindowLifecycleEvent, EveryKindHasItsNameAndPayload) {
   const std::vector<std::string> paths = {"/home/u/a b.txt", "/home/u/\xC3\xA9t\xC3\xA9",

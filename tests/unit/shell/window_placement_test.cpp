@@ -5,8 +5,8 @@
 namespace parvane::shell {
 namespace {
 
-using platform::LogicalPosition;
-using platform::Monitor;
+using framework::LogicalPosition;
+using framework::Monitor;
 
 // A monitor at (x, y) of width x height physical pixels with a panel of 30 at its top.
 Monitor monitor_at(int x, int y, int width, int height, double scale = 1) {

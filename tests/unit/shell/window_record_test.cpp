@@ -79,7 +79,7 @@ TEST(WindowRecord, ComesBackAsItWasWrittenOwnerOnly) {
   TempDir data;
   const WindowRecord written{.width = 1000,
                              .height = 640,
-                             .position = platform::LogicalPosition{12, -3},
+                             .position = framework::LogicalPosition{12, -3},
                              .maximized = true,
                              .zoom_level = 0.67};
   ASSERT_TRUE(write_window_record(data.path(), written));

@@ -1,0 +1,142 @@
+#pragma once
+
+// The running application as plug-ins, the setup step and listeners see it: its managed state,
+// its folders, its windows and event loop, and what its web views carry. A backend implements
+// the rest (backend_app.hpp); the builder makes one (app_builder.hpp).
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/rgba_image.hpp"
+#include "framework/state_registry.hpp"
+#include "framework/web_content.hpp"
+#include "framework/window.hpp"
+#include "platform/result.hpp"
+
+namespace parvane::framework {
+
+using SetupStep = std::function<Result<void>(App&)>;
+using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
+// Runs on the main thread once the event loop has ended, however it ended, before a restart
+// starts the new process and before this one exits.
+using ExitHook = std::function<void(App&)>;
+
+// What the builder hands to a backend.
+struct AppParts {
+  // Names the application's data folder.
+  std::string identifier;
+  std::vector<RgbaImage> window_icons;
+  StateRegistry states;
+  std::vector<WindowEventListener> listeners;
+  std::vector<ExitHook> exit_hooks;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  const std::string& identifier() const { return identifier_; }
+  // The icon of every window, at the sizes desktops pick from (smallest first); none: the system's.
+  const std::vector<RgbaImage>& window_icons() const { return window_icons_; }
+
+  template <class T>
+  T& state() const {
+    return states_.get<T>();
+  }
+
+  // Path resolver. The resource folder is the folder of the running executable; nullopt when
+  // the system cannot tell.
+  std::optional<std::filesystem::path> resource_dir() const;
+  // The roaming application-data folder joined with the identifier; "unknown path" when the
+  // system has no such folder.
+  Result<std::filesystem::path> app_data_dir() const;
+
+  // Readies the window system ahead of the first window, so that a caller with other slow work
+  // to wait for (a server coming up) can overlap the two. Optional: create_window does whatever
+  // is still missing, and reports what fails. Main thread only.
+  virtual void prepare_windows() = 0;
+  // Lets the event loop do its work on this thread for `delay`, for a step on the main thread
+  // that waits for something else (the setup step, while the server starts): the window system
+  // readied by prepare_windows gets on meanwhile, and dispatched tasks run. An exit asked for
+  // meanwhile ends the loop once the step returns. Main thread only.
+  virtual void pump_events_for(std::chrono::milliseconds delay) = 0;
+  virtual Result<Window*> create_window(const WindowOptions& options) = 0;
+  // Lets go of what pages stored (localStorage, IndexedDB, caches of scripts) under any origin
+  // but `origins` ("http://127.0.0.1:<port>" forms) in the web view's storage in the app data
+  // folder. Cookies, kept by host, stay. Call it before a web view shows any of those origins.
+  // What cannot be told apart safely is left alone. Main thread only.
+  virtual Result<void> keep_web_storage_of(const std::vector<std::string>& origins) = 0;
+  // Whether the web views keep what pages store in the app data folder; the error says why not,
+  // and pages then keep it for this start only. Known once prepare_windows or the first
+  // create_window has run; no error before. Main thread only.
+  virtual Result<void> web_storage_status() const { return {}; }
+  virtual std::size_t window_count() const = 0;
+  // The open windows, in label order.
+  virtual std::vector<Window*> windows() const = 0;
+  // Ends the event loop; the process then exits with `code`.
+  virtual void exit(int code) = 0;
+  // Ends the event loop, starts the executable anew and exits with 0.
+  virtual void restart() = 0;
+  // Runs `task` on the main thread, from any thread.
+  virtual void dispatch(std::function<void()> task) = 0;
+  virtual std::vector<Monitor> monitors() const = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() const = 0;
+
+  // The open window labelled `label`, or null. Main thread.
+  Window* find_window(std::string_view label) const;
+  // Evaluates `script` in the web view labelled `label`, after every script asked for earlier;
+  // nothing happens when it has gone. Any thread.
+  void eval_in_page(std::string_view label, std::string script);
+
+  // For plug-ins while the application is built, before any window exists: the schemes,
+  // message handler and scripts of every web view.
+  void serve_web_content(WebContentHandlers handlers);
+  const WebContentHandlers& web_content() const { return web_content_; }
+  // For plug-ins while the application is built: one more window-event listener, after those
+  // the builder was given.
+  void add_window_event_listener(WindowEventListener listener);
+
+  // Asks the application to end as a user closing it would: every window gets a close request,
+  // and with no window open the loop ends with 0. Any thread; the system's polite termination
+  // signals arrive here.
+  void request_quit();
+  // True once request_quit() has been called; for work that blocks the main thread (the setup
+  // step) to give up early.
+  bool quit_requested() const { return quit_requested_.load(); }
+
+ protected:
+  explicit App(AppParts parts)
+      : identifier_(std::move(parts.identifier)),
+        window_icons_(std::move(parts.window_icons)),
+        states_(std::move(parts.states)),
+        listeners_(std::move(parts.listeners)),
+        exit_hooks_(std::move(parts.exit_hooks)) {}
+
+  // For the backend: delivers `event` to every listener in the order they were added.
+  void emit_window_event(Window& window, const WindowEvent& event);
+  // For the backend: runs the exit hooks, once the loop has ended.
+  void run_exit_hooks();
+
+ private:
+  std::string identifier_;
+  std::vector<RgbaImage> window_icons_;
+  StateRegistry states_;
+  std::vector<WindowEventListener> listeners_;
+  std::vector<ExitHook> exit_hooks_;
+  WebContentHandlers web_content_;
+  std::atomic<bool> quit_requested_{false};
+};
+
+// The message of the fatal error that follows a failed setup step.
+std::string setup_failure_message(const Error& error);
+
+}  // namespace parvane::framework
