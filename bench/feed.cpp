@@ -22,7 +22,6 @@
 #include <string>
 #include <thread>
 
-#include "bridge/reply.hpp"
 #include "process_status.hpp"
 #include "update/check_for_update.hpp"
 #include "update/update_metadata.hpp"
@@ -123,9 +122,8 @@ int check_child(const std::string& shape) {
   if (found && found->has_value()) {
     // What the updater's check command answers a page with.
     const auto date = parvane::update::release_date_text(**found);
-    answer_size = parvane::bridge::json_text(
-                      parvane::update::update_metadata(1, **found, date ? *date : std::nullopt))
-                      .size();
+    answer_size =
+        parvane::update::update_metadata_text(1, **found, date ? *date : std::nullopt).size();
   }
   const std::uint64_t answer_peak = status_bytes("VmHWM");
   server.stop();

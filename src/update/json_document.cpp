@@ -29,14 +29,8 @@ struct OpenContainer {
 // token buffer rather than copied, and a long one the parser read as a stand-in is decoded from
 // the text only when it is wanted; a value that is not wanted is never built, and the inside
 // of a container that is not wanted is only counted, so that nesting costs nothing there.
-class WantedValueBuilder {
+class WantedValueBuilder : public JsonEventTypes {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   WantedValueBuilder(const JsonInterest& wanted, const JsonFinished& finished,
                      JsonDocument& document, const JsonStandInText& stand_ins)
       : wanted_(wanted), finished_(finished), document_(document), stand_ins_(stand_ins) {}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,15 @@
 #include "update/long_json_strings.hpp"
 
 namespace parvane::update {
+
+// The types the JSON library's event parser asks of a handler of its events.
+struct JsonEventTypes {
+  using number_integer_t = nlohmann::ordered_json::number_integer_t;
+  using number_unsigned_t = nlohmann::ordered_json::number_unsigned_t;
+  using number_float_t = nlohmann::ordered_json::number_float_t;
+  using string_t = nlohmann::ordered_json::string_t;
+  using binary_t = nlohmann::ordered_json::binary_t;
+};
 
 class JsonStandInText {
  public:

@@ -129,6 +129,42 @@ char escaped_character(char letter) {
   }
 }
 
+// One character the library escapes when it writes a string, escaped; any other as it is.
+void append_escaped(char c, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20) {
+        out += "\\u00";
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 0xF];
+      } else {
+        out += c;
+      }
+  }
+}
+
 // Walks the inside of a literal (`inside`, without its quotes) by the library's rules, handing
 // each run of bytes taken as they stand to `bytes` and each escaped code point to `code_point`.
 // False when a rule is broken.
@@ -222,6 +258,29 @@ std::string decode_json_string(std::string_view text, const JsonStringLiteral& l
       inside_of(text, literal), [&](std::string_view run) { value.append(run); },
       [&](std::uint32_t code_point) { append_utf8(value, code_point); });
   return value;
+}
+
+void append_json_string(std::string_view value, std::string& out) {
+  out += '"';
+  for (const char c : value) {
+    append_escaped(c, out);
+  }
+  out += '"';
+}
+
+void append_json_string(std::string_view text, const JsonStringLiteral& literal, std::string& out) {
+  out += '"';
+  // The runs a literal holds as they stand have no character that is escaped when written.
+  walk_string(
+      inside_of(text, literal), [&](std::string_view run) { out.append(run); },
+      [&](std::uint32_t code_point) {
+        if (code_point < 0x80) {
+          append_escaped(static_cast<char>(code_point), out);
+        } else {
+          append_utf8(out, code_point);
+        }
+      });
+  out += '"';
 }
 
 }  // namespace parvane::update

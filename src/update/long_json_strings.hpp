@@ -36,4 +36,10 @@ std::vector<JsonStringLiteral> find_long_json_strings(std::string_view text,
 // The value of a literal that find_long_json_strings returned, as the library would decode it.
 std::string decode_json_string(std::string_view text, const JsonStringLiteral& literal);
 
+// A string of valid UTF-8 as the library writes it (quoted; the quote, the backslash and the
+// control characters escaped, nothing else), appended to `out`.
+void append_json_string(std::string_view value, std::string& out);
+// The value of such a literal written the same way, without its decoded value being made.
+void append_json_string(std::string_view text, const JsonStringLiteral& literal, std::string& out);
+
 }  // namespace parvane::update
