@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "bridge/reply.hpp"
+#include "support/peak_memory.hpp"
 #include "update/long_json_strings.hpp"
 
 namespace parvane::update {
@@ -49,6 +51,52 @@ TEST(CanonicalJsonText, AStringIsWrittenAsTheBridgeWritesIt) {
   std::string out;
   append_json_string(value, out);
   EXPECT_EQ(out, bridge::json_text(nlohmann::ordered_json(value)));
+}
+
+// 6 MiB of `item`, numbered, between `head` and `tail`.
+std::string large_text(const std::string& head, const std::function<std::string(int)>& item,
+                       const std::string& tail) {
+  std::string text = head;
+  for (int n = 0; text.size() < 6 * (std::size_t{1} << 20); ++n) {
+    text += (n == 0 ? "" : ",") + item(n);
+  }
+  return text + tail;
+}
+
+TEST(CanonicalJsonText, ALargeDocumentCostsTheTextWrittenAndLittleElse) {
+  // What writing may cost beside the text it reads and the text it writes, as a share of the
+  // text read. A value built whole would cost many times the text.
+  struct Shape {
+    std::string text;
+    double beside;
+  };
+  const Shape shapes[] = {
+      // Small values: nothing is kept of them.
+      {large_text(
+           "[", [](int n) { return std::to_string(n % 10); }, "]"),
+       0.1},
+      // A long string: written from the text, never decoded.
+      {large_text(
+           "[\"", [](int) { return R"(a\u00e9\n)"; }, "\"]"),
+       0.1},
+      // A map of many tiny members: a hash of each key, to tell a repeat, 8 bytes for each of
+      // the members of 14.
+      {large_text(
+           "{", [](int n) { return "\"p" + std::to_string(n) + R"(":{"u":"s"})"; }, "}"),
+       0.6},
+  };
+  for (const auto& [text, beside] : shapes) {
+    std::string out;
+    out.reserve(text.size() * 2);  // only the pages written count
+    const testing::PeakMemoryGrowth growth;
+    append_canonical_json_text(text, out);
+    ASSERT_EQ(out.front(), text.front());
+    if (testing::kPeakMemoryIsTelling) {
+      EXPECT_LT(static_cast<double>(growth.bytes()),
+                static_cast<double>(out.size()) + beside * text.size())
+          << text.substr(0, 60);
+    }
+  }
 }
 
 }  // namespace
