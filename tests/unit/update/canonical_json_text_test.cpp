@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/reply.hpp"
+#include "large_json_text.hpp"
 #include "support/peak_memory.hpp"
 #include "update/long_json_strings.hpp"
 
@@ -53,16 +54,6 @@ TEST(CanonicalJsonText, AStringIsWrittenAsTheBridgeWritesIt) {
   EXPECT_EQ(out, bridge::json_text(nlohmann::ordered_json(value)));
 }
 
-// 6 MiB of `item`, numbered, between `head` and `tail`.
-std::string large_text(const std::string& head, const std::function<std::string(int)>& item,
-                       const std::string& tail) {
-  std::string text = head;
-  for (int n = 0; text.size() < 6 * (std::size_t{1} << 20); ++n) {
-    text += (n == 0 ? "" : ",") + item(n);
-  }
-  return text + tail;
-}
-
 TEST(CanonicalJsonText, ALargeDocumentCostsTheTextWrittenAndLittleElse) {
   // What writing may cost beside the text it reads and the text it writes, as a share of the
   // text read. A value built whole would cost many times the text.
@@ -72,16 +63,16 @@ TEST(CanonicalJsonText, ALargeDocumentCostsTheTextWrittenAndLittleElse) {
   };
   const Shape shapes[] = {
       // Small values: nothing is kept of them.
-      {large_text(
+      {testing::large_json_text(
            "[", [](int n) { return std::to_string(n % 10); }, "]"),
        0.1},
       // A long string: written from the text, never decoded.
-      {large_text(
+      {testing::large_json_text(
            "[\"", [](int) { return R"(a\u00e9\n)"; }, "\"]"),
        0.1},
       // A map of many tiny members: a hash of each key, to tell a repeat, 8 bytes for each of
       // the members of 14.
-      {large_text(
+      {testing::large_json_text(
            "{", [](int n) { return "\"p" + std::to_string(n) + R"(":{"u":"s"})"; }, "}"),
        0.6},
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "large_json_text.hpp"
 #include "support/peak_memory.hpp"
 
 namespace parvane::update {
@@ -180,17 +181,6 @@ TEST(FeedDocument, EntriesNotAskedForAreCheckedAndDropped) {
   }
 }
 
-// A feed of 6 MiB whose bulk is made by `item` (numbered): large enough that what it costs
-// stands out from the allocator's own, and quick to parse in a debug build.
-std::string large_feed(const std::string& head, const std::function<std::string(int)>& item,
-                       const std::string& tail) {
-  std::string feed = head;
-  for (int n = 0; feed.size() < 6 * (std::size_t{1} << 20); ++n) {
-    feed += (n == 0 ? "" : ",") + item(n);
-  }
-  return feed + tail;
-}
-
 TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
   const std::string head =
       R"({"version": "1.2.0", "platforms": {"k": {"url": "https://h/k", "signature": "s"})";
@@ -204,7 +194,7 @@ TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
   const Shape shapes[] = {
       // Release notes as long as the text, with escapes: their value, decoded once, which is
       // about 0.62 of the text.
-      {large_feed(
+      {testing::large_json_text(
            head + R"(}, "notes": ")",
            [](int n) {
              return R"(Fixes \"item\" )" + std::to_string(n) + R"( \u00e9\ud83d\ude00)";
@@ -212,13 +202,13 @@ TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
            R"("})"),
        0.75},
       // Values under a member the reader does not look at: they are never built.
-      {large_feed(
+      {testing::large_json_text(
            head + R"(}, "statistics": [)", [](int n) { return "\"a" + std::to_string(n) + "\""; },
            "]}"),
        0.1},
       // Entries of platforms the check cannot use, a hundred thousand tiny ones: each is
       // checked, then dropped and forgotten.
-      {large_feed(
+      {testing::large_json_text(
            head + ",",
            [](int n) {
              return "\"p" + std::to_string(n) +
@@ -227,7 +217,7 @@ TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
            "}}"),
        0.1},
       // One platform given again and again: its last entry counts.
-      {large_feed(
+      {testing::large_json_text(
            head + ",",
            [](int n) {
              return R"("p": {"url": "https://h/p.tar.gz", "signature": "s)" + std::to_string(n) +
