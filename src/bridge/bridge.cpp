@@ -78,7 +78,10 @@ HttpResponse command_response(const CommandOutcome& outcome) {
   for (auto& header : cors_headers()) {
     response.headers.push_back(std::move(header));
   }
-  response.body = bytes != nullptr ? bytes->data : json_text(std::get<Json>(outcome.value));
+  const JsonText* written = std::get_if<JsonText>(&outcome.value);
+  response.body = bytes != nullptr     ? bytes->data
+                  : written != nullptr ? written->text
+                                       : json_text(std::get<Json>(outcome.value));
   return response;
 }
 

@@ -14,6 +14,10 @@ void deliver_channel_message(const ChannelTarget& target, Reply message,
     if (text.size() < kInlineJsonLimit) {
       inline_js = std::move(text);
     }
+  } else if (const JsonText* written = std::get_if<JsonText>(&message)) {
+    if (written->text.size() < kInlineJsonLimit) {
+      inline_js = written->text;
+    }
   } else if (const Bytes& bytes = std::get<Bytes>(message); bytes.data.size() < kInlineBytesLimit) {
     inline_js = array_buffer_js(bytes.data);
   }

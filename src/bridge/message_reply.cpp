@@ -14,8 +14,11 @@ void deliver_message_reply(const MessageReplyTarget& target, CommandOutcome outc
                                 : array_buffer_js(std::get<Bytes>(outcome.value).data)));
     return;
   }
-  if (const Json* json = std::get_if<Json>(&outcome.value)) {
-    std::string text = json_text(*json);
+  const Json* json = std::get_if<Json>(&outcome.value);
+  const JsonText* written = std::get_if<JsonText>(&outcome.value);
+  if (json != nullptr || written != nullptr) {
+    const std::string made = json != nullptr ? json_text(*json) : std::string();
+    const std::string& text = json != nullptr ? made : written->text;
     const bool structured = text.starts_with('{') || text.starts_with('[');
     if (structured && !target.direct_only) {
       deliver_channel_message(channel, std::move(outcome.value), std::nullopt);

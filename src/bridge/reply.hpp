@@ -20,8 +20,15 @@ struct Bytes {
   friend bool operator==(const Bytes&, const Bytes&) = default;
 };
 
-// A command's result, or a channel message: JSON, or raw bytes.
-using Reply = std::variant<Json, Bytes>;
+// A JSON result already written as text, as json_text writes it: for a result whose value
+// would take many times the size of its text if it were built first.
+struct JsonText {
+  std::string text;
+  friend bool operator==(const JsonText&, const JsonText&) = default;
+};
+
+// A command's result, or a channel message: JSON (as a value or as text), or raw bytes.
+using Reply = std::variant<Json, Bytes, JsonText>;
 
 // The outcome of one command: its result, or its error value (a text error is a JSON string).
 struct CommandOutcome {

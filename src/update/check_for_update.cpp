@@ -81,9 +81,10 @@ EndpointOutcome ask_endpoint(const HttpClient& client, const std::string& url,
   if (head->status == 204) {
     return {.kind = EndpointOutcome::Kind::no_update};
   }
-  // Only what the check reads is built, with its strings moved out of the parser, and of the
-  // platform entries only those it may download: the feed costs its text and those values. The
-  // text itself goes to the page as the release's raw JSON.
+  // Only what the check reads is built, with its strings moved out of the parser (long ones
+  // decoded once, straight from the text), and of the platform entries only those it may
+  // download: the feed costs its text and those values. The text itself goes to the page as the
+  // release's raw JSON.
   Result<JsonDocument> document = parse_feed_json(body, release_keys_wanted);
   if (!document) {
     return {.kind = EndpointOutcome::Kind::failed_check,

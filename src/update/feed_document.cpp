@@ -77,8 +77,9 @@ Result<ReleaseFile> read_platform_entry(const JsonDocument& document, const std:
                      .signature = std::move(value["signature"].get_ref<std::string&>())};
 }
 
-// A platform entry that passed every check while the feed was read and was then dropped. JSON
-// text never yields this kind of value.
+// A platform entry that passed every check while the feed was read and was then dropped, where
+// it had taken the place of an earlier entry under its key (any other is gone, key and all).
+// JSON text never yields this kind of value.
 bool was_dropped(const Json& entry) {
   return entry.is_discarded();
 }

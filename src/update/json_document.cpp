@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "update/json_stand_in_text.hpp"
+#include "update/long_json_strings.hpp"
+
 namespace parvane::update {
 namespace {
 
@@ -23,26 +26,31 @@ struct OpenContainer {
 };
 
 // Builds the wanted values from the parser's events. Strings are moved out of the parser's
-// token buffer rather than copied; a value that is not wanted is never built, and the inside
+// token buffer rather than copied, and a long one the parser read as a stand-in is decoded from
+// the text only when it is wanted; a value that is not wanted is never built, and the inside
 // of a container that is not wanted is only counted, so that nesting costs nothing there.
-class WantedValueBuilder {
+class WantedValueBuilder : public JsonEventTypes {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   WantedValueBuilder(const JsonInterest& wanted, const JsonFinished& finished,
-                     JsonDocument& document)
-      : wanted_(wanted), finished_(finished), document_(document) {}
+                     JsonDocument& document, const JsonStandInText& stand_ins)
+      : wanted_(wanted), finished_(finished), document_(document), stand_ins_(stand_ins) {}
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
   bool number_integer(number_integer_t value) { return put(value); }
   bool number_unsigned(number_unsigned_t value) { return put(value); }
   bool number_float(number_float_t value, const string_t&) { return put(value); }
-  bool string(string_t& value) { return put(std::move(value)); }
+  bool string(string_t& value) {
+    const std::optional<JsonStringLiteral> stand_in = stand_in_just_read();
+    if (!stand_in) {
+      return put(std::move(value));
+    }
+    if (Json* place = place_for_next()) {
+      *place = decode_json_string(stand_ins_.text(), *stand_in);
+      tell_finished(*place);
+    }
+    return true;
+  }
   bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
 
   bool start_object(std::size_t) { return open(Json::object()); }
@@ -56,7 +64,8 @@ class WantedValueBuilder {
     }
     OpenContainer& container = open_.back();
     // Moved, not copied: a key the reader does not want may be as long as the whole text.
-    path_.back() = std::move(key);
+    const std::optional<JsonStringLiteral> stand_in = stand_in_just_read();
+    path_.back() = stand_in ? decode_json_string(stand_ins_.text(), *stand_in) : std::move(key);
     container.next_member.reset();
     if (!wanted_(path_, false)) {
       return true;
@@ -80,6 +89,8 @@ class WantedValueBuilder {
   const std::optional<std::string>& error() const { return error_; }
 
  private:
+  std::optional<JsonStringLiteral> stand_in_just_read() const { return stand_ins_.just_read(); }
+
   // Where the next value goes, or nothing when it is not wanted.
   Json* place_for_next() {
     if (passed_over_depth_ > 0) {
@@ -141,7 +152,27 @@ class WantedValueBuilder {
   void tell_finished(Json& value) {
     if (finished_) {
       finished_(document_, path_, value);
+      if (value.is_discarded()) {
+        forget_if_last_member(value);
+      }
     }
+  }
+
+  // A member the callback dropped as it came in is forgotten, key and all, so that a map of
+  // many members dropped one by one costs nothing beside its text: a later member under the
+  // same key then counts as the first. One that replaced an earlier member stays, as a marker.
+  void forget_if_last_member(const Json& value) {
+    if (open_.empty() || !open_.back().value->is_object()) {
+      return;
+    }
+    OpenContainer& container = open_.back();
+    Json::object_t& members = container.value->get_ref<Json::object_t&>();
+    if (members.empty() || &members.back().second != &value) {
+      return;
+    }
+    container.wanted_keys.erase(members.back().first);
+    members.pop_back();
+    container.next_member.reset();
   }
 
   std::string pointer_to_current() const {
@@ -156,11 +187,31 @@ class WantedValueBuilder {
   const JsonInterest& wanted_;
   const JsonFinished& finished_;
   JsonDocument& document_;
+  const JsonStandInText& stand_ins_;
   std::vector<OpenContainer> open_;
   std::vector<std::string> path_;  // one segment per open wanted container
   std::size_t passed_over_depth_ = 0;
   std::optional<std::string> error_;
 };
+
+// Takes the parser's events for nothing but its message.
+class ParseErrorMessage : public nlohmann::detail::json_sax_acceptor<Json> {
+ public:
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    message_ = error.what();
+    return false;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_ = "the JSON parser stopped";
+};
+
+Error parse_error_of(std::string_view text) {
+  ParseErrorMessage error;
+  Json::sax_parse(text, &error);
+  return Error(error.message());
+}
 
 }  // namespace
 
@@ -185,9 +236,15 @@ std::string json_pointer_segment(const std::string& key) {
 Result<JsonDocument> parse_json_document(std::string_view text, const JsonInterest& wanted,
                                          const JsonFinished& finished) {
   JsonDocument document;
-  WantedValueBuilder builder(wanted, finished, document);
-  if (!Json::sax_parse(text, &builder)) {
-    return Error(builder.error().value_or("the JSON parser stopped"));
+  std::vector<JsonStringLiteral> long_strings = find_long_json_strings(text);
+  const bool any_stand_ins = !long_strings.empty();
+  JsonStandInText stand_ins(text, std::move(long_strings));
+  WantedValueBuilder builder(wanted, finished, document, stand_ins);
+  if (!Json::sax_parse(stand_ins.begin(), stand_ins.end(), &builder)) {
+    // The parser's message names places in the text as it read it: with stand-ins, not the
+    // text as sent.
+    return any_stand_ins ? parse_error_of(text)
+                         : Error(builder.error().value_or("the JSON parser stopped"));
   }
   return document;
 }

@@ -6,6 +6,7 @@
 //
 // Only the values a reader looks at are built: the rest of the text is checked as JSON and
 // passed over, so that a document costs its text and the values kept, whatever else it holds.
+// A long string costs its decoded value if it is wanted, and nothing else beside the text.
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -35,7 +36,9 @@ using JsonPath = std::span<const std::string>;
 using JsonInterest = std::function<bool(JsonPath path, bool array_element)>;
 
 // Called with each wanted value once it is whole, and the document as far as it is read; it
-// may change the value, to keep less of it.
+// may change the value, to keep less of it. A member of an object it turns into a discarded
+// value is forgotten with its key, unless it replaced an earlier member under the same key:
+// a later member under that key is then no repeat.
 using JsonFinished =
     std::function<void(const JsonDocument& so_far, JsonPath path, nlohmann::ordered_json& value)>;
 

@@ -1,5 +1,11 @@
 #include "update/update_metadata.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include "bridge/reply.hpp"
+#include "update/canonical_json_text.hpp"
+#include "update/long_json_strings.hpp"
+
 namespace parvane::update {
 
 Result<std::optional<std::string>> release_date_text(const PendingUpdate& update) {
@@ -13,17 +19,29 @@ Result<std::optional<std::string>> release_date_text(const PendingUpdate& update
   return std::optional<std::string>(std::move(text));
 }
 
-nlohmann::ordered_json update_metadata(bridge::ResourceId rid, const PendingUpdate& update,
-                                       const std::optional<std::string>& date) {
-  nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
-  metadata["rid"] = rid;
-  metadata["currentVersion"] = update.current_version;
-  metadata["version"] = update.version.to_string();
-  metadata["date"] = date ? nlohmann::ordered_json(*date) : nlohmann::ordered_json(nullptr);
-  metadata["body"] = update.body ? nlohmann::ordered_json(*update.body) : nullptr;
-  // Built only now, for the page: the check kept the text, which is the smaller of the two.
-  metadata["rawJson"] = nlohmann::ordered_json::parse(update.raw_json);
-  return metadata;
+std::string update_metadata_text(bridge::ResourceId rid, const PendingUpdate& update,
+                                 const std::optional<std::string>& date) {
+  using Json = nlohmann::ordered_json;
+  const auto text_of = [](const Json& value) { return bridge::json_text(value); };
+  std::string text;
+  // Room for what it nearly always takes, so that it is never copied as it grows: pages are
+  // only used as they are written.
+  text.reserve(update.raw_json.size() + 2 * (update.body ? update.body->size() : 0) + 4096);
+  text += "{\"rid\":" + text_of(rid);
+  text += ",\"currentVersion\":" + text_of(update.current_version);
+  text += ",\"version\":" + text_of(update.version.to_string());
+  text += ",\"date\":" + (date ? text_of(*date) : "null");
+  // The notes are written straight into the text: they may be as long as the feed.
+  text += ",\"body\":";
+  if (update.body) {
+    append_json_string(*update.body, text);
+  } else {
+    text += "null";
+  }
+  text += ",\"rawJson\":";
+  append_canonical_json_text(update.raw_json, text);
+  text += '}';
+  return text;
 }
 
 }  // namespace parvane::update

@@ -166,7 +166,7 @@ void UpdaterCommands::check(Invocation call) {
              }
              auto update = std::make_shared<PendingUpdate>(std::move(*found));
              PARVANE_TRY_ASSIGN(const ResourceId rid, table->add(update));
-             return Reply(update_metadata(rid, *update, date));
+             return Reply(bridge::JsonText{update_metadata_text(rid, *update, date)});
            });
   });
 }

@@ -1,6 +1,7 @@
 #include "support/peak_memory.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -24,6 +25,9 @@ std::uint64_t status_bytes(const std::string& name) {
 }  // namespace
 
 PeakMemoryGrowth::PeakMemoryGrowth() {
+  // Memory freed earlier and still held by the allocator goes back to the system first: reused,
+  // it would hide growth, and the figure would tell of what the test did before.
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
   start_ = status_bytes("VmRSS");
 }

@@ -23,6 +23,43 @@ void add_echo_command(Bridge& bridge) {
   });
 }
 
+TEST(HandleBridgeMessage, AnAnswerWrittenAsTextReachesThePageAsItsValueWould) {
+  const Json big = Json::array({std::string(9000, 'x')});
+  for (const Json& answer : {Json("text"), Json(42), Json{{"a", 1}}, big}) {
+    for (const bool blocked : {false, true}) {
+      // What the page is sent, data ids aside: by evaluated script, then by the fetch if any.
+      std::vector<std::string> seen[2];
+      for (const bool as_text : {false, true}) {
+        BridgeFixture fixture;
+        fixture.bridge.commands().add_immediate(
+            "path", "normalize", [&](const Invocation&) -> Result<Reply> {
+              return as_text ? Reply(JsonText{json_text(answer)}) : Reply(answer);
+            });
+        Json members = BridgeFixture::message_members("plugin:path|normalize");
+        members["options"]["customProtocolIpcBlocked"] = blocked;
+        fixture.bridge.handle_bridge_message(BridgeFixture::message(members));
+        std::vector<std::string>& pages = seen[as_text ? 1 : 0];
+        for (std::string script : fixture.pages->take_scripts()) {
+          if (script.find("fetch") != std::string::npos) {
+            const std::string data_id = BridgeFixture::channel_data_id(script);
+            BridgeRequest fetch =
+                BridgeFixture::request(std::string(names::kChannelFetchCommand), "null");
+            fetch.headers.emplace_back(names::kChannelIdHeader, data_id);
+            pages.push_back(fixture.serve(std::move(fetch)).body);
+            script.replace(script.find(data_id), data_id.size(), "ID");
+          }
+          pages.push_back(script);
+        }
+        // Over HTTP, the answer is the response's body.
+        pages.push_back(
+            fixture.serve(BridgeFixture::request("plugin%3Apath%7Cnormalize", "{}")).body);
+      }
+      EXPECT_EQ(seen[1], seen[0]) << answer << " " << blocked;
+      EXPECT_GE(seen[0].size(), 2u);
+    }
+  }
+}
+
 TEST(HandleBridgeMessage, MalformedMessagesOnlyLogToTheConsole) {
   const Json valid = BridgeFixture::message_members("plugin:app|version");
   std::vector<std::string> texts{"not json", "[1]", "{}", "[1e999]"};

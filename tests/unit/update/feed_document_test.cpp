@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "large_json_text.hpp"
 #include "support/peak_memory.hpp"
 
 namespace parvane::update {
@@ -180,52 +181,50 @@ TEST(FeedDocument, EntriesNotAskedForAreCheckedAndDropped) {
   }
 }
 
-// A feed of 6 MiB whose bulk is made by `item` (numbered): large enough that what it costs
-// stands out from the allocator's own, and quick to parse in a debug build.
-std::string large_feed(const std::string& head, const std::function<std::string(int)>& item,
-                       const std::string& tail) {
-  std::string feed = head;
-  for (int n = 0; feed.size() < 6 * (std::size_t{1} << 20); ++n) {
-    feed += (n == 0 ? "" : ",") + item(n);
-  }
-  return feed + tail;
-}
-
 TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
   const std::string head =
       R"({"version": "1.2.0", "platforms": {"k": {"url": "https://h/k", "signature": "s"})";
-  // What may be kept beside the text, as a share of it. A platform map of a hundred thousand
-  // tiny entries still costs about twice the text beside it: every key is remembered, to tell a
-  // repeat, and every member keeps its place until the map ends.
+  // What may be kept beside the text, as a share of it. Beyond the values the reader keeps,
+  // a feed costs only the parser's few small buffers, whatever its shape: a tenth of the text
+  // is far above those, and far below a copy of anything.
   struct Shape {
     std::string feed;
     double kept_beside_text;
   };
   const Shape shapes[] = {
+      // Release notes as long as the text, with escapes: their value, decoded once, which is
+      // about 0.62 of the text.
+      {testing::large_json_text(
+           head + R"(}, "notes": ")",
+           [](int n) {
+             return R"(Fixes \"item\" )" + std::to_string(n) + R"( \u00e9\ud83d\ude00)";
+           },
+           R"("})"),
+       0.75},
       // Values under a member the reader does not look at: they are never built.
-      {large_feed(
+      {testing::large_json_text(
            head + R"(}, "statistics": [)", [](int n) { return "\"a" + std::to_string(n) + "\""; },
            "]}"),
-       1.25},
-      // Entries of platforms the check cannot use: each is checked, then dropped.
-      {large_feed(
+       0.1},
+      // Entries of platforms the check cannot use, a hundred thousand tiny ones: each is
+      // checked, then dropped and forgotten.
+      {testing::large_json_text(
            head + ",",
            [](int n) {
              return "\"p" + std::to_string(n) +
                     R"(": {"url": "https://h/p.tar.gz", "signature": "s"})";
            },
            "}}"),
-       2.5},
-      // One platform given again and again: its last entry counts, and each repeat is noted
-      // once.
-      {large_feed(
+       0.1},
+      // One platform given again and again: its last entry counts.
+      {testing::large_json_text(
            head + ",",
            [](int n) {
              return R"("p": {"url": "https://h/p.tar.gz", "signature": "s)" + std::to_string(n) +
                     "\"}";
            },
            "}}"),
-       1.25},
+       0.1},
   };
   for (const auto& [feed, kept_beside_text] : shapes) {
     const testing::PeakMemoryGrowth growth;
@@ -237,6 +236,30 @@ TEST(FeedDocument, ALargeFeedCostsLittleMoreThanItsText) {
           << feed.substr(0, 120);
     }
   }
+}
+
+TEST(FeedDocument, AKeyGivenAgainPastManyDroppedEntriesCountsByItsLastEntry) {
+  std::string dropped;
+  for (int n = 0; n < 100000; ++n) {
+    dropped += "\"p" + std::to_string(n) + R"(": {"url": "https://h/p", "signature": "s"}, )";
+  }
+  const std::string valid = R"({"url": "https://h/j", "signature": "s"})";
+  const std::string faulty = R"({"url": "https://h/j"})";
+  const auto feed = [&](const std::string& first_j, const std::string& last_j) {
+    return R"({"version": "1.0.0", "platforms": {"k": {"url": "https://h/k1", "signature": "s"},
+        "j": )" +
+           first_j + ", " + dropped + R"("k": {"url": "https://h/k2", "signature": "s"},
+        "j": )" +
+           last_j + "}}";
+  };
+  EXPECT_EQ(message_for(feed(valid, faulty), std::vector<std::string>{"k"}),
+            "missing field `signature`");
+  EXPECT_EQ(message_for(feed(faulty, valid), std::vector<std::string>{"k"}), "(accepted)");
+  const Result<FeedDocument> both = read(feed(valid, valid), std::vector<std::string>{"k", "j"});
+  ASSERT_TRUE(both.ok()) << both.error().message();
+  EXPECT_EQ(*both->platforms,
+            (std::map<std::string, ReleaseFile>{{"k", {.url = "https://h/k2", .signature = "s"}},
+                                                {"j", {.url = "https://h/j", .signature = "s"}}}));
 }
 
 TEST(JsonDocument, NotesRepeatedKeysAsPointers) {
