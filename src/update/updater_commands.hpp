@@ -18,6 +18,7 @@
 #include "bridge/command_router.hpp"
 #include "update/check_for_update.hpp"
 #include "update/updater_settings.hpp"
+#include "update/verified_package.hpp"
 #include "update/worker_pool.hpp"
 
 namespace parvane::update {
@@ -39,6 +40,10 @@ class UpdaterCommands {
   void check(bridge::Invocation call);
   void download(bridge::Invocation call, bool then_install);
   void install(bridge::Invocation call);
+  // Readies the installer of `package` and ends the application to start it; `responder`
+  // hears of a failure before the end, and of nothing when the hand-off goes ahead.
+  void hand_off(const PendingUpdate& update, std::shared_ptr<const VerifiedPackage> package,
+                bridge::Responder responder) const;
 
   // A place among the web view's running transfers, given back when the transfer ends; none
   // when the web view has as many running as it may.
