@@ -18,10 +18,11 @@
 #include "bridge/command_router.hpp"
 #include "update/check_for_update.hpp"
 #include "update/updater_settings.hpp"
-#include "update/verified_package.hpp"
 #include "update/worker_pool.hpp"
 
 namespace parvane::update {
+
+class VerifiedPackage;
 
 class UpdaterCommands {
  public:
