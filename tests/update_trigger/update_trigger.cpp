@@ -32,7 +32,7 @@ using parvane::Result;
 using Json = nlohmann::json;
 namespace appdef = parvane::appdef;
 namespace names = parvane::bridge::names;
-namespace platform = parvane::platform;
+namespace framework = parvane::framework;
 
 // A command that gets no answer in this time has hung: the cycle fails rather than waits.
 constexpr auto kAnswerTimeout = 300s;
