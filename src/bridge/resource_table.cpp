@@ -38,11 +38,6 @@ bool ResourceTable::close(ResourceId id) {
   return entries_.erase(id) > 0;
 }
 
-void ResourceTable::clear() {
-  const std::lock_guard lock(mutex_);
-  entries_.clear();
-}
-
 std::size_t ResourceTable::size() const {
   const std::lock_guard lock(mutex_);
   return entries_.size();
@@ -61,18 +56,6 @@ void ResourceTables::release_webview(std::string_view webview_label) {
   const std::lock_guard lock(mutex_);
   if (const auto found = tables_.find(webview_label); found != tables_.end()) {
     tables_.erase(found);
-  }
-}
-
-void ResourceTables::release_all() {
-  std::map<std::string, std::shared_ptr<ResourceTable>, std::less<>> released;
-  {
-    const std::lock_guard lock(mutex_);
-    released.swap(tables_);
-  }
-  // A table another thread still holds keeps its objects; emptying it lets them go now.
-  for (const auto& [label, table] : released) {
-    table->clear();
   }
 }
 

@@ -35,7 +35,6 @@ class ResourceTable {
 
   // Removes whatever `id` holds; false when it holds nothing.
   bool close(ResourceId id);
-  void clear();
   std::size_t size() const;
 
  private:
@@ -56,8 +55,6 @@ class ResourceTables {
   // Created on first use.
   std::shared_ptr<ResourceTable> of(std::string_view webview_label);
   void release_webview(std::string_view webview_label);
-  // Every web view's objects, for a process that is about to end.
-  void release_all();
 
  private:
   std::mutex mutex_;

@@ -17,6 +17,7 @@
 
 #include "framework/rgba_image.hpp"
 #include "framework/state_registry.hpp"
+#include "framework/successor.hpp"
 #include "framework/web_content.hpp"
 #include "framework/window.hpp"
 #include "platform/result.hpp"
@@ -25,8 +26,8 @@ namespace parvane::framework {
 
 using SetupStep = std::function<Result<void>(App&)>;
 using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
-// Runs on the main thread once the event loop has ended, however it ended, before a restart
-// starts the new process and before this one exits.
+// Runs on the main thread once the event loop has ended, however it ended: before the windows go
+// and a successor (a restart, an installer) starts, and before this process exits.
 using ExitHook = std::function<void(App&)>;
 
 // What the builder hands to a backend.
@@ -81,10 +82,19 @@ class App {
   virtual std::size_t window_count() const = 0;
   // The open windows, in label order.
   virtual std::vector<Window*> windows() const = 0;
-  // Ends the event loop; the process then exits with `code`.
+  // Ends the event loop; the process then exits with `code`. Any thread.
   virtual void exit(int code) = 0;
-  // Ends the event loop, starts the executable anew and exits with 0.
-  virtual void restart() = 0;
+  // Ends the application and then starts `successor`: the loop ends, the exit hooks run on the
+  // main thread, the windows go, the successor starts and the process exits with 0. A successor
+  // the system refuses to start is a fatal error of the ending (the crash hook, exit code
+  // kFatalExitCode). False, and `successor` is dropped, when the end has been chosen already.
+  // Any thread.
+  virtual bool exit_and_start(Successor successor) = 0;
+  // Ends the application and starts the executable anew, as exit_and_start does.
+  void restart() { exit_and_start(restarted_self()); }
+  // True once the end of the loop has been chosen (an exit, a successor, a fatal error), for
+  // work that blocks the main thread (the setup step) to give up early. Any thread.
+  virtual bool ending() const = 0;
   // Runs `task` on the main thread, from any thread.
   virtual void dispatch(std::function<void()> task) = 0;
   virtual std::vector<Monitor> monitors() const = 0;

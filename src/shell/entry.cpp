@@ -58,7 +58,8 @@ bridge::BridgeSettings bridge_settings(const appdef::AppDefinition& definition) 
           .error_output = nullptr};
 }
 
-// However the loop ended, the server and the instance lock go before a successor can start.
+// However the loop ended, the server and the instance lock go before a successor (a restart, an
+// installer) can start: the new copy finds the lock free and starts a server of its own.
 void release_on_exit(framework::App& app) {
   stop_server(app.state<ServerState>());
   app.state<InstanceState>().release();
@@ -75,8 +76,7 @@ void run_shell(const ShellParts& parts) {
     builder.manage<bridge::Bridge>(bridge_settings(definition))
         .plugin(bridge::make_bridge_plugin())
         .plugin(bridge::make_process_plugin())
-        // The installer hand-off ends the process without the exit hooks: it releases the same.
-        .plugin(update::make_updater_plugin(release_on_exit))
+        .plugin(update::make_updater_plugin())
         .manage<ServerState>()
         .manage<InstanceState>()
         .manage<WindowMemory>()

@@ -206,7 +206,6 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdaterSettings& set
       .trusted_ca_file = context.trusted_ca_file,
       .temp_folder = context.temp_folder,
       .process_arguments = context.process_arguments,
-      .before_exit = context.before_exit,
   });
 }
 

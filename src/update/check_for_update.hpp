@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/successor.hpp"
 #include "platform/result.hpp"
 #include "update/header_set.hpp"
 #include "update/pending_update.hpp"
@@ -32,7 +33,9 @@ struct UpdaterContext {
   std::string current_version;  // "1.0.0"
   UpdatePlatform platform = current_update_platform();
   std::vector<std::string> process_arguments;  // program first
-  std::function<void()> before_exit;
+  // Ends the application and then starts `installer` (App::exit_and_start); false when the
+  // application is ending already.
+  std::function<bool(framework::Successor installer)> end_with;
   // Replaces the system's trust store for the feed request and the download: tests only.
   std::optional<std::filesystem::path> trusted_ca_file;
   // Where downloads make their update folders; none: the user's temporary folder.

@@ -1,7 +1,5 @@
 #include "update/install_update.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include "platform/os.hpp"
@@ -107,30 +105,30 @@ Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
   return launch;
 }
 
-Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package) {
-  fs::path temp_folder;
-  PARVANE_TRY_ASSIGN(temp_folder, user_temp_folder(update));
-  InstallerLaunch launch;
-  PARVANE_TRY_ASSIGN(launch, prepare_installer(update, package, temp_folder));
-  // A program that is missing fails now, while the windows are still up.
+Result<InstallerLaunch> install_update(const PendingUpdate& update,
+                                       const VerifiedPackage& package) {
+  PARVANE_TRY_ASSIGN(const fs::path temp_folder, user_temp_folder(update));
+  PARVANE_TRY_ASSIGN(InstallerLaunch launch, prepare_installer(update, package, temp_folder));
+  // What is missing fails now, while the windows are still up and the page can hear why.
   std::error_code missing;
+  if (!fs::is_regular_file(fs::symlink_status(launch.installer.path, missing))) {
+    return Error("The installer could not be started: " + os::path_to_text(launch.installer.path) +
+                 " is not there.");
+  }
   if (launch.program.is_absolute() && !fs::is_regular_file(launch.program, missing)) {
     return Error("The installer could not be started: " + os::path_to_text(launch.program) +
                  " is not there.");
   }
-  // The file being started survives the release of every resource that comes next.
-  package.hand_off();
-  if (update.before_exit) {
-    update.before_exit();
-  }
-  // The installer, not this copy, is in charge once it runs. If it cannot be started, the
-  // process stays and the page hears why.
+  return launch;
+}
+
+Result<void> start_installer(const InstallerLaunch& launch) {
+  // The installer, not this copy, is in charge once it runs.
   const Result<void> started = os::shell_execute(launch.program, launch.parameters);
   if (!started) {
     return Error("The installer could not be started: " + started.error().message());
   }
-  std::fflush(nullptr);
-  std::_Exit(0);
+  return {};
 }
 
 }  // namespace parvane::update

@@ -1,6 +1,6 @@
 #pragma once
 
-// Hands a verified package to its installer and ends the shell.
+// Readies a verified package's installer for the end of the shell, and starts it then.
 
 #include <filesystem>
 #include <string>
@@ -31,11 +31,14 @@ Result<InstallerLaunch> prepare_installer(const PendingUpdate& update,
 // folder.
 Result<std::filesystem::path> user_temp_folder(const PendingUpdate& update);
 
-// Prepares the installer in the user's temporary folder and its command line (refused when an
-// argument cannot be carried), hands the package off, runs the update's before-exit action,
-// starts the installer and ends the process with exit code 0. Returns on a failure: before the
-// before-exit action for everything that can be known up front, after it only when the system
-// refuses to start the installer.
-Result<void> install_update(const PendingUpdate& update, const VerifiedPackage& package);
+// Everything of the hand-off that can be known while the shell still runs: prepares the
+// installer in the user's temporary folder (or the update's own folder) and its command line
+// (refused when an argument cannot be carried), and checks that what is to be started is there.
+// Starts nothing: the application ends first and then starts it (start_installer).
+Result<InstallerLaunch> install_update(const PendingUpdate& update, const VerifiedPackage& package);
+
+// Starts the installer as `launch` says, detached; the system's refusal is the error. The file
+// must have been handed off (VerifiedPackage::hand_off), since this copy is ending.
+Result<void> start_installer(const InstallerLaunch& launch);
 
 }  // namespace parvane::update

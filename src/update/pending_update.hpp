@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +37,6 @@ struct PendingUpdate {
   std::optional<std::filesystem::path> trusted_ca_file;  // tests only
   std::optional<std::filesystem::path> temp_folder;      // none: the user's temporary folder
   std::vector<std::string> process_arguments;            // the shell's command line, program first
-  // Releases what the shell holds for windows and web views and hides the windows, just
-  // before the process ends for the installer.
-  std::function<void()> before_exit;
 };
 
 }  // namespace parvane::update

@@ -83,6 +83,10 @@ std::string webview_ended_text() {
   return "The page that asked for the update has gone";
 }
 
+std::string already_ending_text() {
+  return "The update was not installed: the application is ending already";
+}
+
 }  // namespace
 
 class UpdaterCommands::TransferSlot {
@@ -222,9 +226,9 @@ void UpdaterCommands::download(Invocation call, bool then_install) {
       return;
     }
     if (then_install) {
-      // Returns only when the installer could not be prepared; the file is dropped then.
-      answer(responder, install_update(*update, package.value()),
-             []() -> Result<Reply> { return Reply(Json(nullptr)); });
+      // Held by the installer's hand-off alone: a failure drops the file.
+      hand_off(*update, std::make_shared<const VerifiedPackage>(std::move(package).value()),
+               std::move(responder));
       return;
     }
     answer(responder, table->add(std::make_shared<VerifiedPackage>(std::move(package).value())),
@@ -250,11 +254,34 @@ void UpdaterCommands::install(Invocation call) {
     std::move(call.responder).reject(found.error());
     return;
   }
-  pool_.post([objects = found.value(), responder = std::move(call.responder)]() mutable {
-    // Returns only on a failure; both objects stay in the table for another try.
-    answer(responder, install_update(*objects.first, *objects.second),
-           []() -> Result<Reply> { return Reply(Json(nullptr)); });
+  pool_.post([this, objects = found.value(), responder = std::move(call.responder)]() mutable {
+    // On a failure both objects stay in the table for another try.
+    hand_off(*objects.first, objects.second, std::move(responder));
   });
+}
+
+void UpdaterCommands::hand_off(const PendingUpdate& update,
+                               std::shared_ptr<const VerifiedPackage> package,
+                               bridge::Responder responder) const {
+  Result<InstallerLaunch> launch = install_update(update, *package);
+  if (!launch) {
+    std::move(responder).reject(launch.error());
+    return;
+  }
+  // The page hears nothing of a hand-off that goes ahead: the answer waits with the installer,
+  // which lives until the process ends.
+  auto unanswered = std::make_shared<bridge::Responder>(std::move(responder));
+  const bool ending = context_.end_with({
+      .name = "the installer",
+      .start = [launch = std::move(launch).value(), package, unanswered]() -> Result<void> {
+        // The file outlives the windows' resource tables and this process.
+        package->hand_off();
+        return start_installer(launch);
+      },
+  });
+  if (!ending) {
+    std::move(*unanswered).reject(Error(already_ending_text()));
+  }
 }
 
 }  // namespace parvane::update

@@ -22,6 +22,8 @@
 
 namespace parvane::update {
 
+class VerifiedPackage;
+
 class UpdaterCommands {
  public:
   UpdaterCommands(UpdaterSettings settings, UpdaterContext context);
@@ -39,6 +41,10 @@ class UpdaterCommands {
   void check(bridge::Invocation call);
   void download(bridge::Invocation call, bool then_install);
   void install(bridge::Invocation call);
+  // Readies the installer of `package` and ends the application to start it; `responder`
+  // hears of a failure before the end, and of nothing when the hand-off goes ahead.
+  void hand_off(const PendingUpdate& update, std::shared_ptr<const VerifiedPackage> package,
+                bridge::Responder responder) const;
 
   // A place among the web view's running transfers, given back when the transfer ends; none
   // when the web view has as many running as it may.

@@ -1,7 +1,5 @@
 #include "update/updater_plugin.hpp"
 
-#include <chrono>
-#include <future>
 #include <memory>
 
 #include "appdef/app_definition.hpp"
@@ -10,32 +8,6 @@
 #include "update/updater_off_commands.hpp"
 
 namespace parvane::update {
-namespace {
-
-// How long the hand-off waits for the event loop to take the windows away; a loop that does not
-// answer by then (it is not running) has no windows on screen.
-constexpr std::chrono::seconds kHideBound{5};
-
-// Takes every window off the screen before the installer starts: the installer may wait on the
-// user (an elevation prompt), who must not go on using a shell that is about to end. The event
-// loop's thread destroys them, without a close request, and then holds still: destroying the last
-// window asks the loop to end, and the loop must not run its own exit while the hand-off ends the
-// process. Runs on a worker thread, never on the loop's.
-void take_windows_away(framework::App& app) {
-  auto hidden = std::make_shared<std::promise<void>>();
-  std::future<void> done = hidden->get_future();
-  app.dispatch([&app, hidden] {
-    for (framework::Window* window : app.windows()) {
-      window->destroy();
-    }
-    hidden->set_value();
-    // The installer's worker ends the process; until then nothing else runs here.
-    std::promise<void>().get_future().wait();
-  });
-  (void)done.wait_for(kHideBound);
-}
-
-}  // namespace
 
 Result<void> UpdaterPlugin::initialize(framework::App& app,
                                        const nlohmann::ordered_json& settings) {
@@ -56,13 +28,9 @@ Result<void> UpdaterPlugin::initialize(framework::App& app,
       .current_version = appdef::definition_of(app).version,
       .process_arguments =
           command_line ? std::move(command_line).value() : std::vector<std::string>{},
-      .before_exit =
-          [&app, &bridge, release = release_on_install_] {
-            take_windows_away(app);
-            bridge.services().resources.release_all();
-            if (release) {
-              release(app);
-            }
+      .end_with =
+          [&app](framework::Successor installer) {
+            return app.exit_and_start(std::move(installer));
           },
   };
   commands_ = std::make_unique<UpdaterCommands>(settings_, std::move(context));
@@ -70,9 +38,8 @@ Result<void> UpdaterPlugin::initialize(framework::App& app,
   return {};
 }
 
-std::unique_ptr<framework::Plugin> make_updater_plugin(
-    std::function<void(framework::App&)> release_on_install) {
-  return std::make_unique<UpdaterPlugin>(std::move(release_on_install));
+std::unique_ptr<framework::Plugin> make_updater_plugin() {
+  return std::make_unique<UpdaterPlugin>();
 }
 
 }  // namespace parvane::update

@@ -34,6 +34,10 @@ void InstalledShellTest::install_node() {
   fs::create_symlink(node_path(), app_ / "resources" / "node");
 }
 
+void InstalledShellTest::install_program(const fs::path& program) {
+  fs::copy_file(program, executable(), fs::copy_options::overwrite_existing);
+}
+
 void InstalledShellTest::install_web_app(const fs::path& source) {
   fs::copy(source, app_ / "resources" / "next", fs::copy_options::recursive);
 }
@@ -78,7 +82,7 @@ std::unique_ptr<Child> InstalledShellTest::start(const StartOptions& options) {
     env[name] = value;
   }
   return std::make_unique<Child>(
-      ChildOptions{.argv = {(app_ / "tessory-shell").string()},
+      ChildOptions{.argv = {executable().string()},
                    .set_env = env,
                    .unset_env = {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
                    .working_directory = root_.path(),

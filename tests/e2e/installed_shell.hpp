@@ -29,6 +29,10 @@ class InstalledShellTest : public ::testing::Test {
   InstalledShellTest();
 
   void install_node();
+  // Puts `program` in the executable's place: a host with the shell's own entry and setup step
+  // but a definition of its own.
+  void install_program(const fs::path& program);
+  fs::path executable() const { return app_ / "tessory-shell"; }
   void install_web_app(const fs::path& source = source_dir() / "examples" / "webapp");
   // Replaces the dialog helper by one that records each box (caption, text) and returns at once,
   // as if the user had pressed OK. With WEBAPP_PID_FILE written, it also records whether that

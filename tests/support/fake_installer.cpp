@@ -8,4 +8,9 @@ std::string argument_recording_installer(const std::filesystem::path& record) {
          "'\n";
 }
 
+std::string restarting_installer(const std::filesystem::path& record,
+                                 const std::filesystem::path& program) {
+  return argument_recording_installer(record) + "exec '" + program.string() + "'\n";
+}
+
 }  // namespace parvane::testing

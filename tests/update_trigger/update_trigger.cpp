@@ -6,8 +6,8 @@
 // the bridge with its permission set, the updater, and the hand-off that ends this process.
 //
 // It prints what each command answered. It exits with 3 when no update is offered and with 4
-// when a command fails; a successful install never returns to it: the hand-off ends the process
-// with 0.
+// when a command fails; a successful install is never answered: the application ends, starts
+// the installer and exits with 0.
 
 #include <cctype>
 #include <chrono>
@@ -32,7 +32,7 @@ using parvane::Result;
 using Json = nlohmann::json;
 namespace appdef = parvane::appdef;
 namespace names = parvane::bridge::names;
-namespace platform = parvane::platform;
+namespace framework = parvane::framework;
 
 // A command that gets no answer in this time has hung: the cycle fails rather than waits.
 constexpr auto kAnswerTimeout = 300s;
@@ -66,7 +66,8 @@ struct Answer {
 };
 
 // Sends `command` with `args` as the page in window "main" would, and lets the event loop run
-// until the answer comes: the updater finishes its work on the main thread.
+// until the answer comes (the updater finishes its work on the main thread), or until the
+// application ends, as an install that goes ahead ends it.
 std::optional<Answer> invoke(framework::App& app, std::string_view command, const Json& args) {
   const appdef::PlatformDescriptor& descriptor = appdef::this_platform();
   const auto& bridge = app.state<parvane::bridge::Bridge>();
@@ -90,6 +91,10 @@ std::optional<Answer> invoke(framework::App& app, std::string_view command, cons
   promise.reset();
   const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
   while (answer.wait_for(0s) != std::future_status::ready) {
+    if (app.ending()) {
+      say(std::string(command) + ": the application is ending");
+      return std::nullopt;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       say(std::string(command) + ": no answer");
       return std::nullopt;
@@ -133,7 +138,8 @@ int run_update(framework::App& app) {
   if (!bytes) {
     return 4;
   }
-  // Answered only when the installer could not be started.
+  // Answered only when the installer could not be readied; otherwise the application ends
+  // with the hand-off, whatever this step returns.
   (void)succeeded(app, "plugin:updater|install",
                   {{"updateRid", (*update)["rid"]}, {"bytesRid", *bytes}});
   return 4;

@@ -33,30 +33,10 @@ void release_loop(gpointer loop) {
 
 EventLoop::EventLoop() : loop_(decltype(loop_)::adopt(g_main_loop_new(nullptr, FALSE))) {}
 
-int EventLoop::run() {
+void EventLoop::run(const std::function<void()>& first) {
+  // Ahead of every other source: nothing may see the application before `first` has run.
+  post(G_PRIORITY_HIGH, first);
   g_main_loop_run(loop_.get());
-  const std::lock_guard lock(mutex_);
-  return exit_code_.value_or(0);
-}
-
-bool EventLoop::stop(int code) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (exit_code_) {
-      return false;
-    }
-    exit_code_ = code;
-  }
-  quit();
-  return true;
-}
-
-void EventLoop::stop_after_fatal_error() {
-  {
-    const std::lock_guard lock(mutex_);
-    exit_code_ = kFatalExitCode;
-  }
-  quit();
 }
 
 void EventLoop::pump_for(std::chrono::milliseconds delay) {

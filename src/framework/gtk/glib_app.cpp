@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "framework/gtk/load_web_view_module.hpp"
-#include "framework/gtk/self_relaunch.hpp"
 #include "framework/gtk/web_storage_pruning.hpp"
 #include "platform/os.hpp"
 
@@ -168,21 +167,6 @@ void AppWindow::destroyed() noexcept {
 
 GlibApp::GlibApp(AppParts parts) : BackendApp(std::move(parts)) {}
 
-int GlibApp::run_event_loop(const SetupStep& setup) {
-  // Ahead of everything else the loop has to do: nothing may see the application before its
-  // setup step has run.
-  loop_.post(G_PRIORITY_HIGH, [this, &setup] {
-    Result<void> done = setup(*this);
-    if (!done) {
-      panic(setup_failure_message(done.error()));
-    }
-  });
-  const int code = loop_.run();
-  // Held while the hooks run too: a restart() that chose the loop's end is seen here.
-  const std::lock_guard lock(restart_mutex_);
-  return finish_event_loop(code, restart_requested_, relaunch_self);
-}
-
 Result<void> GlibApp::window_system() {
   if (!window_system_) {
     Result<WebViewModule*> module = load_web_view_module();
@@ -205,19 +189,11 @@ void GlibApp::prepare_windows() {
   }
 }
 
-Result<Window*> GlibApp::create_window(const WindowOptions& options) {
-  if (Result<void> ready = window_system(); !ready) {
-    return ready.error();
-  }
-  if (Result<void> free = check_label_free(options.label); !free) {
-    return free.error();
-  }
-  if (Result<void> context = web_context(); !context) {
-    return context.error();
-  }
+Result<std::unique_ptr<Window>> GlibApp::open_window(const WindowOptions& options) {
+  PARVANE_TRY(web_context());
   auto window = std::make_unique<AppWindow>(*this, options.label);
   window->open(*module_, options);
-  return &add_window(std::move(window));
+  return std::unique_ptr<Window>(std::move(window));
 }
 
 Result<void> GlibApp::web_storage_status() const {
@@ -232,25 +208,6 @@ Result<void> GlibApp::keep_web_storage_of(const std::vector<std::string>& origin
   return prune_web_storage(app_data.value() / kWebViewDataFolder, origins);
 }
 
-void GlibApp::exit(int code) {
-  loop_.stop(code);
-}
-
-void GlibApp::restart() {
-  const std::lock_guard lock(restart_mutex_);
-  if (loop_.stop(0)) {
-    restart_requested_ = true;
-  }
-}
-
-void GlibApp::dispatch(std::function<void()> task) {
-  loop_.post(G_PRIORITY_DEFAULT, std::move(task));
-}
-
-void GlibApp::window_close_requested(AppWindow& window) {
-  emit_window_event(window, {WindowEventKind::close_requested});
-}
-
 std::vector<Monitor> GlibApp::monitors() const {
   return module_ != nullptr ? module_->monitors() : std::vector<Monitor>{};
 }
@@ -261,14 +218,6 @@ std::optional<Monitor> GlibApp::primary_monitor() const {
 
 std::optional<PhysicalPosition> GlibApp::cursor_position() const {
   return module_ != nullptr ? module_->cursor_position() : std::nullopt;
-}
-
-void GlibApp::window_changed(AppWindow& window, const WindowEvent& event) {
-  emit_window_event(window, event);
-}
-
-void GlibApp::window_destroyed(AppWindow& window) {
-  forget_window(window);
 }
 
 Result<void> GlibApp::web_context() {

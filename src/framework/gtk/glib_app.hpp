@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,39 +60,27 @@ class GlibApp final : public BackendApp {
  public:
   explicit GlibApp(AppParts parts);
 
-  int run_event_loop(const SetupStep& setup) override;
   void prepare_windows() override;
-  void pump_events_for(std::chrono::milliseconds delay) override { loop_.pump_for(delay); }
-  Result<Window*> create_window(const WindowOptions& options) override;
   Result<void> keep_web_storage_of(const std::vector<std::string>& origins) override;
   Result<void> web_storage_status() const override;
-  void exit(int code) override;
-  void restart() override;
-  void dispatch(std::function<void()> task) override;
   std::vector<Monitor> monitors() const override;
   std::optional<Monitor> primary_monitor() const override;
   std::optional<PhysicalPosition> cursor_position() const override;
 
   // For the windows.
   EventLoop& event_loop() { return loop_; }
-  void window_close_requested(AppWindow& window);
-  void window_changed(AppWindow& window, const WindowEvent& event);
-  // Forgets `window` (destroying it) after its listeners have heard of it.
-  void window_destroyed(AppWindow& window);
 
  private:
+  SystemLoop& loop() override { return loop_; }
   // The web view module, GTK and the default window icon, set up once; the outcome is kept for
   // later windows.
-  Result<void> window_system();
+  Result<void> window_system() override;
+  Result<std::unique_ptr<Window>> open_window(const WindowOptions& options) override;
   Result<void> web_context();
 
   EventLoop loop_;
   std::optional<Result<void>> window_system_;
   WebViewModule* module_ = nullptr;  // set by a successful window_system()
-  // Held while a restart chooses the loop's end, so that the loop's caller sees both or
-  // neither.
-  std::mutex restart_mutex_;
-  bool restart_requested_ = false;
   // Created with the first window: an application that fails before it has one leaves no data
   // folder behind.
   bool web_context_started_ = false;

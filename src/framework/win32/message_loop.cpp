@@ -28,14 +28,14 @@ MessageLoop::~MessageLoop() {
   ::DestroyWindow(receiver_);
 }
 
-int MessageLoop::run() {
+void MessageLoop::run(const std::function<void()>& first) {
+  // Before the loop takes any message: nothing may see the application before `first` has run.
+  guard_callback(*this, first);
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  const std::lock_guard lock(mutex_);
-  return exit_code_.value_or(0);
 }
 
 void MessageLoop::pump_for(std::chrono::milliseconds delay) {
@@ -61,23 +61,8 @@ void MessageLoop::pump_for(std::chrono::milliseconds delay) {
   }
 }
 
-bool MessageLoop::stop(int code) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (exit_code_) {
-      return false;
-    }
-    exit_code_ = code;
-  }
-  ::PostMessageW(receiver_, kQuit, 0, 0);
-  return true;
-}
-
-void MessageLoop::stop_after_fatal_error() {
-  {
-    const std::lock_guard lock(mutex_);
-    exit_code_ = kFatalExitCode;
-  }
+void MessageLoop::quit() {
+  // Waits in the queue when the loop has not begun: run() then ends at once.
   ::PostMessageW(receiver_, kQuit, 0, 0);
 }
 

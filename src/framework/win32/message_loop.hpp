@@ -1,7 +1,7 @@
 #pragma once
 
-// The Win32 message loop of the backend and its exit code. Window procedures of ours pass
-// through guard_callback (framework/loop_guard.hpp).
+// The Win32 message loop of the backend. Window procedures of ours pass through guard_callback
+// (framework/loop_guard.hpp).
 
 #include <windows.h>
 
@@ -9,35 +9,27 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <optional>
 
 #include "framework/loop_guard.hpp"
-#include "platform/panic.hpp"
+#include "framework/system_loop.hpp"
 
 namespace parvane::framework::win32 {
 
-class MessageLoop {
+class MessageLoop final : public SystemLoop {
  public:
   // Creates the hidden window that receives the tasks; on the thread that will run the loop.
   MessageLoop();
   MessageLoop(const MessageLoop&) = delete;
   MessageLoop& operator=(const MessageLoop&) = delete;
-  ~MessageLoop();
+  ~MessageLoop() override;
 
-  // Runs until a stop request and returns the code it chose.
-  int run();
-  // Ends the loop with `code` unless an earlier request has already chosen the code; true when
-  // this request chose it. Any thread; also before run().
-  bool stop(int code);
-  // Ends the loop with kFatalExitCode, whatever was asked for before.
-  void stop_after_fatal_error();
-  // Does the loop's work on this thread for `delay`, from inside one of its callbacks that has
-  // to wait: the messages that arrive meanwhile are dispatched.
-  void pump_for(std::chrono::milliseconds delay);
-  // Runs `task` once on the loop's thread, after the messages already waiting. Any thread.
-  void post(std::function<void()> task);
+  void run(const std::function<void()>& first) override;
+  // The messages that arrive meanwhile are dispatched.
+  void pump_for(std::chrono::milliseconds delay) override;
+  void post(std::function<void()> task) override;
 
  private:
+  void quit() override;
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void run_tasks();
 
@@ -46,7 +38,6 @@ class MessageLoop {
   HWND receiver_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
-  std::optional<int> exit_code_;
 };
 
 }  // namespace parvane::framework::win32

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <regex>
 
 #include "platform/windows_command_line.hpp"
@@ -119,24 +118,36 @@ TEST_F(InstallUpdate, AnArchiveGivesItsFirstTopLevelInstaller) {
   EXPECT_EQ(none.error().message(), "binary for the current target not found in the archive");
 }
 
-TEST_F(InstallUpdate, RefusesUnknownBytesAndUnsafeArchivesBeforeStartingAnything) {
-  bool before_exit_ran = false;
+TEST_F(InstallUpdate, RefusesUnknownBytesAndUnsafeArchives) {
   PendingUpdate pending = update();
-  pending.before_exit = [&] { before_exit_ran = true; };
   pending.temp_folder = temp.path();
   const VerifiedPackage script = verified("#!/bin/sh\n");
-  const Result<void> unknown = install_update(pending, script);
+  const Result<InstallerLaunch> unknown = install_update(pending, script);
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error().message(), "invalid updater binary format");
   const VerifiedPackage archive =
       verified(testing::make_zip({{.name = "../setup.exe", .content = "MZ"}}));
-  const Result<void> escaping = install_update(pending, archive);
+  const Result<InstallerLaunch> escaping = install_update(pending, archive);
   ASSERT_FALSE(escaping.ok());
   EXPECT_EQ(escaping.error().message(),
             "archive entry `../setup.exe` would be written outside the update folder");
-  EXPECT_FALSE(before_exit_ran);
   // Only the two packages' own folders: no extraction folder is left behind.
   EXPECT_EQ(update_folders().size(), 2u);
+}
+
+// What is not there is found while the shell still runs and the page can hear of it: here the
+// Windows Installer of a system folder that holds none.
+TEST_F(InstallUpdate, AProgramThatIsNotThereIsRefusedUpFront) {
+  testing::ScopedEnv env;
+  env.set("SYSTEMROOT", (temp / "Windows").string());
+  PendingUpdate pending = update();
+  pending.temp_folder = temp.path();
+  const Result<InstallerLaunch> launch =
+      install_update(pending, verified("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 pretend package"));
+  ASSERT_FALSE(launch.ok());
+  EXPECT_EQ(launch.error().message(),
+            "The installer could not be started: " + (temp / "Windows").string() +
+                "\\System32\\msiexec.exe is not there.");
 }
 
 class InstallHandOff : public InstallUpdate {
@@ -147,19 +158,22 @@ class InstallHandOff : public InstallUpdate {
   fs::path record() const { return dir / "installer-arguments.txt"; }
 };
 
-TEST_F(InstallHandOff, StartsTheInstallerWithTheArgumentsAndEndsWithCodeZero) {
+TEST_F(InstallHandOff, StartsThePreparedInstallerWithTheArguments) {
   testing::ScopedEnv env;
   env.set("TMPDIR", temp.path().string());
   PendingUpdate pending = update();
   pending.process_arguments = {"/opt/parvane/tessory-shell", "/home/a b/file.txt", "-a=b c",
                                "say \"hi\""};
   pending.installer_args = {"/D=1"};
-  const fs::path before_exit_marker = dir / "before-exit-ran";
-  pending.before_exit = [&] { testing::write_text(before_exit_marker, "yes"); };
   const VerifiedPackage package =
       verified(testing::make_zip({{.name = "setup.exe", .content = recording_installer()}}));
 
-  EXPECT_EXIT((void)install_update(pending, package), ::testing::ExitedWithCode(0), "");
+  const Result<InstallerLaunch> launch = install_update(pending, package);
+  ASSERT_TRUE(launch.ok()) << launch.error().message();
+  // Preparing starts nothing: the application ends first.
+  EXPECT_FALSE(fs::exists(record()));
+  const Result<void> started = start_installer(*launch);
+  ASSERT_TRUE(started.ok()) << started.error().message();
 
   ASSERT_TRUE(testing::wait_until([&] { return fs::exists(record()); }, std::chrono::seconds(20)));
   const std::string recorded = testing::read_text(record());
@@ -170,34 +184,27 @@ TEST_F(InstallHandOff, StartsTheInstallerWithTheArgumentsAndEndsWithCodeZero) {
   EXPECT_EQ(os::decode_command_line_argument(token),
             std::vector<std::string>(pending.process_arguments.begin() + 1,
                                      pending.process_arguments.end()));
-  EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
   // The package's folder and the one the archive was extracted into.
   EXPECT_EQ(update_folders().size(), 2u);
 }
 
-TEST_F(InstallHandOff, AnInstallerThatCannotStartIsAnErrorAndTheProcessStays) {
+TEST_F(InstallHandOff, AnInstallerTheSystemCannotStartIsAnErrorAndItsHandedOffFileStays) {
   testing::ScopedEnv env;
   env.set("TMPDIR", temp.path().string());
-  PendingUpdate pending = update();
-  const fs::path before_exit_marker = dir / "before-exit-ran";
   // Bytes the system cannot run.
   auto package =
       std::make_shared<VerifiedPackage>(verified("MZ but not a program this system runs"));
   const fs::path installer = package->path();
-  // The release of every resource drops the last reference to the package: the file handed
-  // off must survive it.
-  pending.before_exit = [&] {
-    package.reset();
-    testing::write_text(before_exit_marker, "yes");
-  };
-  EXPECT_EXIT(
-      {
-        const Result<void> installed = install_update(pending, *package);
-        std::fprintf(stderr, "%s\n", installed ? "started" : installed.error().message().c_str());
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(3), "^The installer could not be started: ");
-  EXPECT_EQ(testing::read_text(before_exit_marker), "yes");
+  const Result<InstallerLaunch> launch = install_update(update(), *package);
+  ASSERT_TRUE(launch.ok()) << launch.error().message();
+  // The windows' resource tables go before the installer starts, with the last reference to
+  // the package: the file handed off must survive them.
+  package->hand_off();
+  package.reset();
+  const Result<void> started = start_installer(*launch);
+  ASSERT_FALSE(started.ok());
+  EXPECT_TRUE(started.error().message().starts_with("The installer could not be started: "))
+      << started.error().message();
   EXPECT_EQ(testing::read_text(installer), "MZ but not a program this system runs");
 }
 
@@ -206,18 +213,15 @@ TEST_F(InstallHandOff, ArgumentsTheInstallerCannotCarryAreRefusedBeforeAnythingH
   env.set("TMPDIR", temp.path().string());
   PendingUpdate pending = update();
   pending.process_arguments.push_back(std::string(1'500, 'a'));
-  bool before_exit_ran = false;
-  pending.before_exit = [&] { before_exit_ran = true; };
   const VerifiedPackage package =
       verified(testing::make_zip({{.name = "setup.exe", .content = recording_installer()}}));
 
-  const Result<void> installed = install_update(pending, package);
+  const Result<InstallerLaunch> launch = install_update(pending, package);
 
-  ASSERT_FALSE(installed.ok());
-  EXPECT_TRUE(installed.error().message().starts_with(
+  ASSERT_FALSE(launch.ok());
+  EXPECT_TRUE(launch.error().message().starts_with(
       "The update cannot be installed: the restarted program's command line would be "))
-      << installed.error().message();
-  EXPECT_FALSE(before_exit_ran);
+      << launch.error().message();
   EXPECT_FALSE(fs::exists(record()));
 }
 

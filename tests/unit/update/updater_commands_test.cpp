@@ -79,7 +79,14 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
  protected:
   UpdaterCommandsTest() {
     UpdaterContext context = windows_context();
-    context.before_exit = [this] { ++before_exit_runs; };
+    context.end_with = [this](framework::Successor installer) {
+      if (!ending_accepted) {
+        return false;
+      }
+      // Kept, as the loop keeps its successor until the process ends.
+      endings.push_back(std::move(installer));
+      return true;
+    };
     context.temp_folder = downloads.path();
     UpdaterSettings settings = settings_for({feed.url("/feed")});
     settings.pubkey = keys.pubkey_base64();
@@ -176,7 +183,8 @@ class UpdaterCommandsTest : public UpdateNetworkTest {
   testing::HttpTestServer feed{loopback_certificate()};
   testing::HttpTestServer files{loopback_certificate()};
   BridgeFixture page;
-  int before_exit_runs = 0;
+  bool ending_accepted = true;
+  std::vector<framework::Successor> endings;
   std::unique_ptr<UpdaterCommands> commands;
 };
 
@@ -346,7 +354,36 @@ TEST_F(UpdaterCommandsTest, AFailedDownloadOrInstallLeavesTheTableAsItWas) {
               "invalid updater binary format");
   }
   EXPECT_EQ(table()->size(), 3u);
-  EXPECT_EQ(before_exit_runs, 0);
+  EXPECT_TRUE(endings.empty());
+}
+
+TEST_F(UpdaterCommandsTest,
+       AnInstallEndsTheApplicationToStartTheInstallerAndLeavesThePageUnanswered) {
+  const ResourceId rid = check_rid();
+  const Answer downloaded = call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:5"}});
+  ASSERT_EQ(downloaded.status, "ok") << downloaded.value;
+  const Json install = {{"updateRid", rid}, {"bytesRid", downloaded.value}};
+
+  // An application that is ending already starts no installer; the page hears why and may try
+  // again with the same objects.
+  ending_accepted = false;
+  const Answer refused = call("install", install);
+  EXPECT_EQ(refused.status, "error");
+  EXPECT_EQ(refused.value, "The update was not installed: the application is ending already");
+  EXPECT_EQ(table()->size(), 2u);
+
+  ending_accepted = true;
+  AwaitedAnswer pending = start("install", install);
+  commands->wait_idle();
+  ASSERT_EQ(endings.size(), 1u);
+  EXPECT_EQ(endings.front().name, "the installer");
+  EXPECT_FALSE(pending.wait(std::chrono::milliseconds(0)));
+  // The same for a download that goes straight on to install.
+  AwaitedAnswer direct =
+      start("download_and_install", {{"rid", rid}, {"onEvent", "__CHANNEL__:5"}});
+  commands->wait_idle();
+  EXPECT_EQ(endings.size(), 2u);
+  EXPECT_FALSE(direct.wait(std::chrono::milliseconds(0)));
 }
 
 TEST_F(UpdaterCommandsTest, InstallNamesTheIdThatHoldsNoObjectOfItsKind) {
