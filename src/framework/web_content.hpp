@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/early_refusal.hpp"
 #include "framework/http_response.hpp"
 
 namespace parvane::framework {
@@ -113,19 +114,6 @@ struct WebMessage {
 };
 
 using SchemeHandler = std::function<void(WebRequest, WebResponder)>;
-
-// What a web process is told at its start so that it can refuse a bridge call itself, before
-// the call's payload leaves it: a call that the shell would refuse anyway then costs the shell
-// nothing but its head. Plain data, decided by the application (see
-// appdef/early_refusal.hpp); the shell still judges every call it receives.
-struct EarlyRefusalRules {
-  // Whether custom schemes are reached as http://<scheme>.localhost, which makes those
-  // addresses the application's own.
-  bool custom_schemes_as_localhost_hosts = false;
-  // The commands that some page outside the application origin may be granted, in order.
-  // Every other command is refused to such a page.
-  std::vector<std::string> open_to_remote;
-};
 
 // The application's side of every web view. Handlers run on the main thread.
 struct WebContentHandlers {
