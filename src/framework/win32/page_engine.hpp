@@ -37,7 +37,8 @@ class PageEvents {
   // A request on one of the shell's custom schemes; the responder may answer later, from any
   // thread.
   virtual void resource_requested(WebRequest request, WebResponder responder) = 0;
-  virtual void message_received(PostedMessage message) = 0;
+  // What became of it; the engine has nothing to carry out either way.
+  virtual MessageOutcome message_received(PostedMessage message) = 0;
   virtual DownloadAnswer download_starting(const DownloadStart& download) = 0;
 
  protected:

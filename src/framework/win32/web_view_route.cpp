@@ -34,8 +34,8 @@ void WebViewRoute::resource_requested(WebRequest request, WebResponder responder
   host_.scheme_request(std::move(request), std::move(responder));
 }
 
-void WebViewRoute::message_received(PostedMessage message) {
-  (void)host_.message_posted(std::move(message));
+MessageOutcome WebViewRoute::message_received(PostedMessage message) {
+  return host_.message_posted(std::move(message));
 }
 
 DownloadAnswer WebViewRoute::download_starting(const DownloadStart& download) {

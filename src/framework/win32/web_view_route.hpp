@@ -35,7 +35,7 @@ class WebViewRoute final : public PageEvents {
   void document_committed(const std::string& url) override;
   NavigationAnswer new_window_requested(const NewWindowRequest& request) override;
   void resource_requested(WebRequest request, WebResponder responder) override;
-  void message_received(PostedMessage message) override;
+  MessageOutcome message_received(PostedMessage message) override;
   DownloadAnswer download_starting(const DownloadStart& download) override;
 
  private:
