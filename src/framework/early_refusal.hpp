@@ -3,8 +3,7 @@
 // The refusals a web process may give a bridge call itself, so that a call the shell would
 // refuse never carries its payload out of the page. They may only ever refuse what the shell
 // refuses too: the shell grants, the web process is trusted for nothing but an early no. Plain
-// code, which the web-process extension compiles as well; the application fills in the rules
-// (appdef/early_refusal.hpp).
+// code, which the web-process extension compiles as well; the application fills in the rules.
 
 #include <string>
 #include <string_view>

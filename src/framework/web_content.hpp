@@ -121,10 +121,10 @@ struct WebContentHandlers {
   std::map<std::string, SchemeHandler, std::less<>> schemes;
   // Strings posted with window.ipc.postMessage, from any frame; the sender says which.
   std::function<void(WebMessage)> on_message;
-  // Longer messages are dropped in the page, with a console error, before they are copied out
-  // of it.
+  // Longer messages are dropped unread by the web view's host; an engine that can also drops
+  // them in the page, with a console error, before they are copied out of it.
   std::size_t max_message_bytes = std::size_t{64} * 1024 * 1024;
-  // Without them, web processes refuse nothing themselves.
+  // Without them, web processes refuse nothing themselves (see early_refusal.hpp).
   std::optional<EarlyRefusalRules> early_refusals;
   // Run in the top-level frame of every document at document start, in this order, before the
   // window's own initialization script.
