@@ -1,6 +1,5 @@
 #include "framework/gtk/webview/navigation_guard.hpp"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
