@@ -6,7 +6,8 @@
 // about who sent it (during a redirect it is already the next document's address).
 //
 // The channel is frozen and not writable, so page script can neither replace it nor put itself
-// in front of it; its length check runs before the text is copied out of the page.
+// in front of it; its length check runs before the text is copied out of the page. That check is
+// an early, cheap one: the shell's web-view host decides the limit on what arrives.
 //
 // A call that the shell refuses this document anyway leaves the page without its payload: a
 // foreign page's call of many megabytes would otherwise be copied into the shell whole, only to
