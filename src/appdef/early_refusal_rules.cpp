@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "appdef/classify_origin.hpp"
 #include "appdef/early_refusal.hpp"
 
 namespace parvane::appdef {
@@ -11,7 +12,7 @@ framework::EarlyRefusalRules early_refusal_rules(const PermissionSet& set,
                                                  const PlatformDescriptor& platform,
                                                  std::string_view exempt_key) {
   framework::EarlyRefusalRules rules{
-      .custom_schemes_as_localhost_hosts = platform.custom_schemes_as_localhost_hosts,
+      .app_origin = custom_scheme_form(platform),
       .open_to_remote = {std::string(exempt_key)},
   };
   for (const auto& [key, grants] : set.allowed) {

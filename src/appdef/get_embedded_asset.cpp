@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "appdef/percent_decoding.hpp"
-#include "appdef/url_parts.hpp"
+#include "framework/url_parts.hpp"
 #include "platform/text.hpp"
 
 namespace parvane::appdef {
 namespace {
 
 std::string request_path(std::string_view request_url) {
-  if (Result<UrlParts> url = parse_url(request_url)) {
+  if (Result<framework::UrlParts> url = framework::parse_url(request_url)) {
     return url->path;
   }
   return std::string(request_url.substr(0, request_url.find_first_of("?#")));

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "appdef/url_parts.hpp"
+#include "framework/url_parts.hpp"
 
 namespace parvane::appdef {
 namespace {
+
+using framework::parse_url;
+using framework::UrlParts;
 
 // The schemes another program of the user's may open for a page, on a click.
 constexpr std::array<std::string_view, 3> kHandedOffSchemes{"http", "https", "mailto"};

@@ -4,16 +4,12 @@
 #include <string>
 
 #include "appdef/app_definition.hpp"
-#include "appdef/app_origin_response.hpp"
-#include "appdef/early_refusal.hpp"
 #include "appdef/embedded_asset_table.hpp"
 #include "appdef/recorded_installer_kind.hpp"
 #include "bridge/bridge.hpp"
-#include "bridge/injected_scripts.hpp"
-#include "bridge/message_limits.hpp"
+#include "bridge/bridge_web_content.hpp"
 #include "bridge/plugins/builtin_plugins.hpp"
 #include "bridge/plugins/window_plugins.hpp"
-#include "bridge/role_names.hpp"
 #include "platform/os.hpp"
 
 namespace parvane::bridge {
@@ -88,40 +84,8 @@ class BridgePlugin final : public framework::Plugin {
           }
         });
 
-    const appdef::PlatformDescriptor& platform = bridge.platform();
-    const bool freeze_prototype = definition.security.freeze_prototype;
-    framework::WebContentHandlers content;
-    content.schemes.emplace(
-        std::string(appdef::kAppOriginScheme),
-        [assets, &platform](framework::WebRequest request, framework::WebResponder responder) {
-          std::move(responder).respond(
-              appdef::answer_app_origin_request(*assets, platform, request.url));
-        });
-    content.schemes.emplace(
-        std::string(appdef::kCommandScheme),
-        [&bridge](framework::WebRequest request, framework::WebResponder responder) {
-          bridge.serve_bridge_request(std::move(request), std::move(responder));
-        });
-    content.on_message = [&bridge](framework::WebMessage message) {
-      bridge.handle_bridge_message(std::move(message));
-    };
-    content.max_message_bytes = kMaxMessageBytes;
-    content.early_refusals =
-        appdef::early_refusal_rules(bridge.permissions(), platform, names::kChannelFetchCommand);
-    content.scripts = [&bridge, &platform, freeze_prototype](std::string_view window_label,
-                                                             std::string_view webview_label) {
-      return injected_scripts({.invoke_key = bridge.invoke_key(),
-                               .platform = platform,
-                               .freeze_prototype = freeze_prototype},
-                              window_label, webview_label);
-    };
-    content.on_refusal = [&bridge](std::string line) {
-      bridge.log_refusal("navigation", std::move(line));
-    };
-    content.on_webview_destroyed = [&bridge](std::string_view label) {
-      bridge.webview_destroyed(label);
-    };
-    app.serve_web_content(std::move(content));
+    app.serve_web_content(bridge_web_content(
+        bridge, {.assets = assets, .freeze_prototype = definition.security.freeze_prototype}));
     return {};
   }
 };

@@ -5,9 +5,9 @@
 #include <charconv>
 
 #include "appdef/percent_decoding.hpp"
-#include "appdef/url_parts.hpp"
 #include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
+#include "framework/url_parts.hpp"
 #include "platform/text.hpp"
 
 namespace parvane::bridge {
@@ -18,7 +18,7 @@ constexpr std::string_view kJson = "application/json";
 
 std::string command_from_url(std::string_view url) {
   std::string path;
-  if (Result<appdef::UrlParts> parts = appdef::parse_url(url)) {
+  if (Result<framework::UrlParts> parts = framework::parse_url(url)) {
     path = parts->path;
   } else {
     path = std::string(url.substr(0, url.find_first_of("?#")));
@@ -98,7 +98,7 @@ Result<std::string> origin_header(const BridgeRequest& request) {
   if (!is_header_text(*value)) {
     return Error("Origin header value must be a string");
   }
-  if (!appdef::parse_url(*value)) {
+  if (!framework::parse_url(*value)) {
     return Error("Origin header is not a valid URL");
   }
   return std::string(*value);

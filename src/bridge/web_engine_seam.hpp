@@ -3,7 +3,9 @@
 // The seam between the bridge and a web engine's transport.
 //
 // A transport (the WebKitGTK module today, a WebView2 backend later) carries plain values and
-// nothing else; every rule of the protocol lives in the bridge. It does four things:
+// nothing else; every rule of the protocol lives in the bridge, and every rule about web views
+// in the framework's WebViewHost (framework/web_view_host.hpp), through which the transport
+// reaches the bridge's handlers (bridge_web_content.hpp). It does four things:
 //
 //  1. Command endpoint. For each request on the command scheme ("ipc"), build a BridgeRequest
 //     (method, full URL, every header, a reader of the body, the sending window's and web

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/early_refusal.hpp"
 #include "framework/http_response.hpp"
 
 namespace parvane::framework {
@@ -114,29 +115,16 @@ struct WebMessage {
 
 using SchemeHandler = std::function<void(WebRequest, WebResponder)>;
 
-// What a web process is told at its start so that it can refuse a bridge call itself, before
-// the call's payload leaves it: a call that the shell would refuse anyway then costs the shell
-// nothing but its head. Plain data, decided by the application (see
-// appdef/early_refusal.hpp); the shell still judges every call it receives.
-struct EarlyRefusalRules {
-  // Whether custom schemes are reached as http://<scheme>.localhost, which makes those
-  // addresses the application's own.
-  bool custom_schemes_as_localhost_hosts = false;
-  // The commands that some page outside the application origin may be granted, in order.
-  // Every other command is refused to such a page.
-  std::vector<std::string> open_to_remote;
-};
-
 // The application's side of every web view. Handlers run on the main thread.
 struct WebContentHandlers {
   // Custom URL schemes ("<scheme>://localhost/..."), served for every web view.
   std::map<std::string, SchemeHandler, std::less<>> schemes;
   // Strings posted with window.ipc.postMessage, from any frame; the sender says which.
   std::function<void(WebMessage)> on_message;
-  // Longer messages are dropped in the page, with a console error, before they are copied out
-  // of it.
+  // Longer messages are dropped unread by the web view's host; an engine that can also drops
+  // them in the page, with a console error, before they are copied out of it.
   std::size_t max_message_bytes = std::size_t{64} * 1024 * 1024;
-  // Without them, web processes refuse nothing themselves.
+  // Without them, web processes refuse nothing themselves (see early_refusal.hpp).
   std::optional<EarlyRefusalRules> early_refusals;
   // Run in the top-level frame of every document at document start, in this order, before the
   // window's own initialization script.

@@ -1,7 +1,5 @@
 #include "framework/gtk/glib_app.hpp"
 
-#include <cstdio>
-
 #include "framework/gtk/load_web_view_module.hpp"
 #include "framework/gtk/web_storage_pruning.hpp"
 #include "platform/os.hpp"
@@ -37,24 +35,44 @@ Result<void> make_web_storage(const std::filesystem::path& storage) {
 AppWindow::AppWindow(GlibApp& app, std::string label) : app_(app), label_(std::move(label)) {}
 
 void AppWindow::open(WebViewModule& module, const WindowOptions& options) {
-  std::vector<std::string> scripts;
-  if (app_.web_content().scripts) {
-    scripts = app_.web_content().scripts(label_, label_);
-  }
-  if (!options.initialization_script.empty()) {
-    scripts.push_back(options.initialization_script);
-  }
-  navigation_policy_ = options.navigation_policy;
+  // Each window has one web view, labelled like the window. WebKitGTK registers the custom
+  // schemes itself.
+  host_.emplace(app_.web_content(), WebViewHostSetup{.window_label = label_,
+                                                     .webview_label = label_,
+                                                     .navigation_policy = options.navigation_policy,
+                                                     .custom_schemes_as_localhost_hosts = false});
+  const std::vector<std::string> scripts =
+      host_->document_start_scripts(options.initialization_script);
+  // The window loads options.url next.
+  host_->shell_navigates();
   window_ = module.create_window(options, scripts, *this);
 }
 
+bool AppWindow::may_enter(const NavigationStart& start) noexcept {
+  // A check that fails keeps the page out.
+  bool allowed = false;
+  guard_callback(app_.event_loop(), [&] { allowed = host_->may_enter(start); });
+  return allowed;
+}
+
 NavigationAnswer AppWindow::navigation_requested(const NavigationRequest& request) noexcept {
-  if (!navigation_policy_) {
-    return request.new_window ? NavigationAnswer::stop : NavigationAnswer::proceed;
-  }
   // A policy that fails keeps the window where it is.
   NavigationAnswer answer = NavigationAnswer::stop;
-  guard_callback(app_.event_loop(), [&] { answer = navigation_policy_(request); });
+  guard_callback(app_.event_loop(), [&] {
+    answer = request.new_window ? host_->new_window_requested(
+                                      {.url = request.url, .user_gesture = request.user_gesture})
+                                : host_->top_level_navigation(request);
+  });
+  return answer;
+}
+
+void AppWindow::document_committed(std::string url) noexcept {
+  guard_callback(app_.event_loop(), [&] { host_->document_committed(url); });
+}
+
+DownloadAnswer AppWindow::download_starting(const DownloadStart& download) noexcept {
+  DownloadAnswer answer = DownloadAnswer::cancel;
+  guard_callback(app_.event_loop(), [&] { answer = host_->download_starting(download); });
   return answer;
 }
 
@@ -77,6 +95,7 @@ App& AppWindow::app() {
 }
 
 void AppWindow::request_close() {
+  host_->window_closing();
   window_->request_close();
 }
 
@@ -108,51 +127,17 @@ void AppWindow::toggle_devtools() {
   window_->toggle_devtools();
 }
 
-// Each window has one web view, labelled like the window.
-PageSender AppWindow::sender() const {
-  return {.window_label = label_,
-          .webview_label = label_,
-          .document_url = {},
-          .top_frame = true,
-          .document = window_->document()};
-}
-
 void AppWindow::changed(const WindowEvent& event) noexcept {
   guard_callback(app_.event_loop(), [&] { app_.window_changed(*this, event); });
 }
 
 void AppWindow::scheme_request(WebRequest request, WebResponder responder) noexcept {
-  guard_callback(app_.event_loop(), [&] {
-    request.sender = sender();
-    const std::string_view url = request.url;
-    const auto handler = app_.web_content().schemes.find(url.substr(0, url.find(':')));
-    if (handler == app_.web_content().schemes.end()) {
-      std::move(responder).respond({.status = 404});
-      return;
-    }
-    handler->second(std::move(request), std::move(responder));
-  });
+  guard_callback(app_.event_loop(),
+                 [&] { host_->scheme_request(std::move(request), std::move(responder)); });
 }
 
-void AppWindow::script_message(ScriptMessage message) noexcept {
-  guard_callback(app_.event_loop(), [&] {
-    if (app_.web_content().on_message) {
-      PageSender from = sender();
-      from.document_url = std::move(message.document_url);
-      from.top_frame = message.top_frame;
-      app_.web_content().on_message({.text = std::move(message.text), .sender = std::move(from)});
-    }
-  });
-}
-
-void AppWindow::refused(std::string line) noexcept {
-  guard_callback(app_.event_loop(), [&] {
-    if (app_.web_content().on_refusal) {
-      app_.web_content().on_refusal(std::move(line));
-    } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
-    }
-  });
+void AppWindow::script_message(PostedMessage message) noexcept {
+  guard_callback(app_.event_loop(), [&] { (void)host_->message_posted(std::move(message)); });
 }
 
 void AppWindow::close_requested() noexcept {

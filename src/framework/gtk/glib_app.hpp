@@ -10,13 +10,14 @@
 #include "framework/backend_app.hpp"
 #include "framework/gtk/event_loop.hpp"
 #include "framework/gtk/web_view_module.hpp"
+#include "framework/web_view_host.hpp"
 
 namespace parvane::framework::gtk {
 
 class GlibApp;
 
-// The application's side of one window: its label, its listeners' events, and the module's
-// window it owns.
+// The application's side of one window: its label, its listeners' events, the host that decides
+// for its web view, and the module's window it owns.
 class AppWindow final : public Window, private WindowHost {
  public:
   AppWindow(GlibApp& app, std::string label);
@@ -42,15 +43,17 @@ class AppWindow final : public Window, private WindowHost {
   void destroyed() noexcept override;
   void changed(const WindowEvent& event) noexcept override;
   void scheme_request(WebRequest request, WebResponder responder) noexcept override;
-  void script_message(ScriptMessage message) noexcept override;
+  void script_message(PostedMessage message) noexcept override;
+  bool may_enter(const NavigationStart& start) noexcept override;
   NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept override;
+  void document_committed(std::string url) noexcept override;
+  DownloadAnswer download_starting(const DownloadStart& download) noexcept override;
   BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept override;
-  void refused(std::string line) noexcept override;
-  PageSender sender() const;
 
   GlibApp& app_;
   std::string label_;
-  NavigationPolicy navigation_policy_;
+  // Made in open(), before the module's window that reports to it.
+  std::optional<WebViewHost> host_;
   std::unique_ptr<WebViewWindow> window_;
 };
 

@@ -19,27 +19,21 @@
 
 #include "framework/app.hpp"
 #include "framework/browser_keys.hpp"
+#include "framework/engine_events.hpp"
 #include "framework/rgba_image.hpp"
 #include "platform/result.hpp"
 
 namespace parvane::framework::gtk {
 
 // Raised whenever a declaration in this file changes.
-inline constexpr std::uint32_t kWebViewModuleVersion = 8;
+inline constexpr std::uint32_t kWebViewModuleVersion = 9;
 
 // The name of the module's entry point: extern "C" WebViewModule* <name>(std::uint32_t version).
 inline constexpr const char* kWebViewModuleEntryPoint = "parvane_web_view_module";
 
-// A string a document posted with window.ipc.postMessage, with what its web process said of
-// the sender.
-struct ScriptMessage {
-  SharedText text;
-  std::string document_url;
-  bool top_frame = false;
-};
-
-// The core's side of one window. Called on the main thread from GTK's signal handlers; the core
-// keeps every exception, fatal errors included, from coming back out.
+// The core's side of one window: its WebViewHost decides, the module carries out. Called on the
+// main thread from GTK's signal handlers; the core keeps every exception, fatal errors included,
+// from coming back out.
 class WindowHost {
  public:
   // The user or the system asked the window to close; it will be destroyed next.
@@ -52,14 +46,20 @@ class WindowHost {
   // carries no sender yet. The responder may answer later, from any thread.
   virtual void scheme_request(WebRequest request, WebResponder responder) noexcept = 0;
   // A string a document of the web view posted with window.ipc.postMessage.
-  virtual void script_message(ScriptMessage message) noexcept = 0;
-  // The page asks to take the window elsewhere (see WindowOptions::navigation_policy).
+  virtual void script_message(PostedMessage message) noexcept = 0;
+  // Whether a navigation of any frame may go ahead into the shell's own schemes
+  // (WebViewHost::may_enter).
+  virtual bool may_enter(const NavigationStart& start) noexcept = 0;
+  // The page asks to take the window elsewhere, or for a new window (see
+  // WindowOptions::navigation_policy).
   virtual NavigationAnswer navigation_requested(const NavigationRequest& request) noexcept = 0;
+  // The web view committed a new top-level document.
+  virtual void document_committed(std::string url) noexcept = 0;
+  // A page of the web view offers a download.
+  virtual DownloadAnswer download_starting(const DownloadStart& download) noexcept = 0;
   // The user pressed a key (or turned the wheel with a modifier) over a page shown at
   // `current_zoom`: what the window does about it.
   virtual BrowserCommand browser_input(const BrowserInput& input, double current_zoom) noexcept = 0;
-  // A line about something the window refused its pages, for the application's error output.
-  virtual void refused(std::string line) noexcept = 0;
 
  protected:
   ~WindowHost() = default;
@@ -79,8 +79,6 @@ class WebViewWindow {
   virtual void destroy() = 0;
   virtual WindowStatus status() const = 0;
   virtual std::string url() const = 0;
-  // Counts the top-level documents the web view has committed: it changes with each one.
-  virtual std::uint64_t document() const = 0;
   virtual void eval_script(const std::string& script) = 0;
   virtual void toggle_maximize() = 0;
   virtual void toggle_devtools() = 0;
@@ -97,8 +95,7 @@ class WebViewModule {
   // there is none yet. An empty `storage_dir`: there is no folder to keep anything in, and pages
   // keep what they store for this start only. Needs the window system.
   // Messages longer than `max_message_bytes` are dropped in the page, and calls that
-  // `early_refusals` refuse leave it without their payload. A top-level navigation into one of
-  // `schemes` is refused unless the shell or a document of that scheme starts it.
+  // `early_refusals` refuse leave it without their payload.
   virtual void start_web_context(const std::filesystem::path& storage_dir,
                                  const std::vector<std::string>& schemes,
                                  std::size_t max_message_bytes,

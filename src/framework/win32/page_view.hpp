@@ -1,33 +1,26 @@
 #pragma once
 
-// The seam between a top-level window of the Win32 backend and what shows its page. The web view
-// proper (WebView2) plugs in here: the window owns one WebContent, created with it, sized with
-// its client area and destroyed with it. Everything else about windows (the message loop, close
-// requests, titles, icons, sizes) is the window's and needs no web engine.
+// The engine of a top-level window of the Win32 backend. The web view proper (WebView2) plugs in
+// here, behind PageEngine (page_engine.hpp): the window owns one, created with it, sized with its
+// client area and destroyed with it, and the engine reports its page's events to the window's
+// PageEvents. Everything else about windows (the message loop, close requests, titles, icons,
+// sizes) is the window's and needs no web engine.
 
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
+#include "framework/win32/page_engine.hpp"
 
 namespace parvane::framework::win32 {
 
-class WebContent {
- public:
-  virtual ~WebContent() = default;
-  // Follows the client area of the parent window (in its pixels).
-  virtual void resize(int width, int height) = 0;
-  // The address of the document it shows.
-  virtual std::string url() const = 0;
-  // Evaluates `script` in the page; a content without a script engine has nothing to run it in.
-  virtual void eval_script(const std::string& script) = 0;
-  // Opens or closes the engine's inspector, where there is one.
-  virtual void toggle_devtools() = 0;
-};
-
-// The content of a new window `parent`, starting on options.url. Null when it cannot be made.
-std::unique_ptr<WebContent> create_web_content(HWND parent, const WindowOptions& options);
+// The engine of a new window `parent`, reporting to `events`, whose top-level documents run
+// `scripts` at their start; it loads nothing until asked. Null when it cannot be made.
+std::unique_ptr<PageEngine> create_page_engine(HWND parent, const WindowOptions& options,
+                                               const std::vector<std::string>& scripts,
+                                               PageEvents& events);
 
 }  // namespace parvane::framework::win32

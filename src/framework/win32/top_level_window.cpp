@@ -53,7 +53,14 @@ Result<void> TopLevelWindow::open(const WindowOptions& options) {
   if (window_ == nullptr) {
     return os::last_os_error();
   }
-  content_ = create_web_content(window_, options);
+  // One web view, labelled like the window; WebView2 serves custom schemes as localhost hosts.
+  route_ = std::make_unique<WebViewRoute>(
+      app_.web_content(), WebViewHostSetup{.window_label = label_,
+                                           .webview_label = label_,
+                                           .navigation_policy = options.navigation_policy,
+                                           .custom_schemes_as_localhost_hosts = true});
+  content_ = create_page_engine(
+      window_, options, route_->document_start_scripts(options.initialization_script), *route_);
   if (!content_) {
     Error error = os::last_os_error();
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -64,6 +71,8 @@ Result<void> TopLevelWindow::open(const WindowOptions& options) {
   RECT client;
   ::GetClientRect(window_, &client);
   content_->resize(client.right, client.bottom);
+  route_->attach(*content_);
+  route_->load(options.url);
   ::ShowWindow(window_, SW_SHOWNORMAL);
   ::UpdateWindow(window_);
   return {};
@@ -74,6 +83,10 @@ App& TopLevelWindow::app() {
 }
 
 void TopLevelWindow::request_close() {
+  // The shell's own reasons to close: the page's downloads are refused from now on.
+  if (route_) {
+    route_->window_closing();
+  }
   // Posted, as the title bar's button would: the request arrives from the loop, never inside
   // the caller's own work.
   ::PostMessageW(window_, WM_CLOSE, 0, 0);

@@ -7,13 +7,15 @@
 
 #include "framework/app.hpp"
 #include "framework/win32/page_view.hpp"
+#include "framework/win32/web_view_route.hpp"
 #include "platform/result.hpp"
 
 namespace parvane::framework::win32 {
 
 class Win32App;
 
-// One top-level window: a frame whose client area holds the window's web content.
+// One top-level window: a frame whose client area holds the window's web engine, whose events go
+// through the window's route to its WebViewHost.
 class TopLevelWindow final : public Window {
  public:
   TopLevelWindow(Win32App& app, std::string label);
@@ -45,7 +47,9 @@ class TopLevelWindow final : public Window {
   Win32App& app_;
   std::string label_;
   HWND window_ = nullptr;
-  std::unique_ptr<WebContent> content_;
+  // Declared before the engine, which reports to it: it goes after the engine.
+  std::unique_ptr<WebViewRoute> route_;
+  std::unique_ptr<PageEngine> content_;
 };
 
 }  // namespace parvane::framework::win32

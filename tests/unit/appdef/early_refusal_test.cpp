@@ -8,6 +8,8 @@
 namespace parvane::appdef {
 namespace {
 
+using framework::refused_before_sending;
+
 constexpr std::string_view kFetch = "plugin:__channel__|fetch";
 
 PermissionSet with_remote_grant(std::string key, std::string urls) {
@@ -26,7 +28,7 @@ TEST(EarlyRefusal, TheShippedSetOpensNothingButTheChannelFetchToForeignPages) {
     const framework::EarlyRefusalRules rules =
         early_refusal_rules(shipped_permission_set(), *platform, kFetch);
     EXPECT_EQ(rules.open_to_remote, std::vector<std::string>{std::string(kFetch)});
-    EXPECT_EQ(rules.custom_schemes_as_localhost_hosts, platform->custom_schemes_as_localhost_hosts);
+    EXPECT_EQ(rules.app_origin.as_localhost_hosts, platform->custom_schemes_as_localhost_hosts);
   }
 }
 

@@ -4,10 +4,13 @@
 
 #include "appdef/percent_decoding.hpp"
 #include "appdef/platform_descriptor.hpp"
-#include "appdef/url_parts.hpp"
+#include "framework/url_parts.hpp"
 
 namespace parvane::appdef {
 namespace {
+
+using framework::parse_url;
+using framework::UrlParts;
 
 TEST(PercentDecoding, DecodesValidEscapesAndKeepsTheRest) {
   const std::array<std::pair<std::string_view, std::string_view>, 8> cases{{

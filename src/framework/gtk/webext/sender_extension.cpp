@@ -6,11 +6,12 @@
 // about who sent it (during a redirect it is already the next document's address).
 //
 // The channel is frozen and not writable, so page script can neither replace it nor put itself
-// in front of it; its length check runs before the text is copied out of the page.
+// in front of it; its length check runs before the text is copied out of the page. That check is
+// an early, cheap one: the shell's web-view host decides the limit on what arrives.
 //
 // A call that the shell refuses this document anyway leaves the page without its payload: a
 // foreign page's call of many megabytes would otherwise be copied into the shell whole, only to
-// be refused by its head. The shell's rule decides it here (appdef/early_refusal.hpp), and the
+// be refused by its head. The shell's rule decides it here (framework/early_refusal.hpp), and the
 // shell still judges what arrives: the web process can only refuse early, never grant.
 
 #include <webkit2/webkit-web-extension.h>
@@ -20,8 +21,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "appdef/early_refusal.hpp"
+#include "framework/early_refusal.hpp"
 #include "framework/gtk/webview/message_channel.hpp"
 
 namespace {
@@ -75,8 +77,8 @@ gboolean refuses(JSCValue* command, gpointer data) {
     return FALSE;
   }
   gchar* name = jsc_value_to_string(command);
-  const bool refused = parvane::appdef::refused_before_sending(*g_settings.early_refusals,
-                                                               sender->document_url, name);
+  const bool refused = parvane::framework::refused_before_sending(*g_settings.early_refusals,
+                                                                  sender->document_url, name);
   g_free(name);
   return refused ? TRUE : FALSE;
 }
@@ -171,6 +173,15 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_unref(context);
 }
 
+std::vector<std::string> strings_of(GVariantIter* array) {
+  std::vector<std::string> strings;
+  const gchar* text = nullptr;
+  while (g_variant_iter_next(array, "&s", &text)) {
+    strings.emplace_back(text);
+  }
+  return strings;
+}
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
@@ -184,21 +195,23 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   const gchar* name = nullptr;
   guint64 max_bytes = 0;
   gboolean refuses_early = FALSE;
+  const gchar* origin_scheme = nullptr;
+  GVariantIter* schemes = nullptr;
   gboolean localhost_hosts = FALSE;
   GVariantIter* open_to_remote = nullptr;
-  g_variant_get(settings, "(&stbbas)", &name, &max_bytes, &refuses_early, &localhost_hosts,
-                &open_to_remote);
+  g_variant_get(settings, "(&stb&sasbas)", &name, &max_bytes, &refuses_early, &origin_scheme,
+                &schemes, &localhost_hosts, &open_to_remote);
   g_extension = extension;
   g_settings = {.message_name = name, .max_bytes = max_bytes, .early_refusals = std::nullopt};
   if (refuses_early) {
     parvane::framework::EarlyRefusalRules rules{
-        .custom_schemes_as_localhost_hosts = localhost_hosts != FALSE, .open_to_remote = {}};
-    const gchar* command = nullptr;
-    while (g_variant_iter_next(open_to_remote, "&s", &command)) {
-      rules.open_to_remote.emplace_back(command);
-    }
+        .app_origin = {.origin_scheme = origin_scheme,
+                       .schemes = strings_of(schemes),
+                       .as_localhost_hosts = localhost_hosts != FALSE},
+        .open_to_remote = strings_of(open_to_remote)};
     g_settings.early_refusals = std::move(rules);
   }
+  g_variant_iter_free(schemes);
   g_variant_iter_free(open_to_remote);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);

@@ -10,8 +10,10 @@
 namespace parvane::framework::gtk {
 namespace {
 
-// Set on a web view whose window is on its way out: its downloads are cancelled unasked.
+// Set on a web view whose window is on its way out: the dialogs answered after that save nothing.
 constexpr const char* kClosingKey = "parvane-closing";
+// The host that answers a web view's downloads.
+constexpr const char* kDownloadHostKey = "parvane-download-host";
 
 // A download waiting for its save dialog. The dialog is shown and answered on the application's
 // own loop, never in a loop of its own inside the engine's signal: a dialog run there keeps the
@@ -99,9 +101,21 @@ void ask_for_destination(WebKitDownload* download, WebKitWebView* web_view,
   gtk_widget_show(dialog);
 }
 
+DownloadAnswer answer_for(WebKitDownload* download, WebKitWebView* web_view) {
+  if (web_view == nullptr) {
+    return DownloadAnswer::cancel;
+  }
+  auto* host = static_cast<WindowHost*>(g_object_get_data(G_OBJECT(web_view), kDownloadHostKey));
+  if (host == nullptr) {
+    return DownloadAnswer::ask_where_to_save;
+  }
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  return host->download_starting({.url = uri != nullptr ? uri : ""});
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_filename, gpointer) {
   WebKitWebView* web_view = webkit_download_get_web_view(download);
-  if (is_closing(web_view)) {
+  if (answer_for(download, web_view) == DownloadAnswer::cancel) {
     webkit_download_cancel(download);
   } else {
     // Answered later, from the dialog: until then the engine holds the download back.
@@ -118,6 +132,10 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 
 void ask_before_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void answer_downloads_through(WebKitWebView* web_view, WindowHost* host) {
+  g_object_set_data(G_OBJECT(web_view), kDownloadHostKey, host);
 }
 
 void end_save_dialogs(WebKitWebView* closing) {

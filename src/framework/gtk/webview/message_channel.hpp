@@ -9,8 +9,9 @@ namespace parvane::framework::gtk {
 inline constexpr const char* kChannelMessageName = "parvane-bridge-message";
 
 // The settings the extension reads when a web process starts: (s message name, t longest
-// message in bytes, b whether it refuses calls itself, b custom schemes as localhost hosts,
-// as commands open to pages outside the application origin).
-inline constexpr const char* kChannelSettingsType = "(stbbas)";
+// message in bytes, b whether it refuses calls itself, s the application origin's scheme, as the
+// shell's custom schemes, b custom schemes as localhost hosts, as commands open to pages outside
+// the application origin).
+inline constexpr const char* kChannelSettingsType = "(stbsasbas)";
 
 }  // namespace parvane::framework::gtk

@@ -37,7 +37,6 @@ class GtkWebViewModule final : public WebViewModule {
     if (!web_context_) {
       web_context_ = create_web_context(storage_dir, max_message_bytes, early_refusals);
       register_schemes(web_context_.get(), schemes);
-      schemes_ = schemes;
     }
   }
 
@@ -52,7 +51,7 @@ class GtkWebViewModule final : public WebViewModule {
                                                WindowHost& host) override {
     SpareWebView spare = spare_ ? std::move(*spare_) : new_web_view(web_context_.get());
     spare_.reset();
-    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts, schemes_);
+    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts);
   }
 
   std::vector<Monitor> monitors() const override { return all_monitors(); }
@@ -62,7 +61,6 @@ class GtkWebViewModule final : public WebViewModule {
  private:
   GObjectRef<WebKitWebContext> web_context_;
   std::optional<SpareWebView> spare_;
-  std::vector<std::string> schemes_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "framework/gtk/webview/navigation_guard.hpp"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -8,19 +7,6 @@
 
 namespace parvane::framework::gtk {
 namespace {
-
-// The scheme of `uri`, lower case; empty when it has none.
-std::string scheme_of(const char* uri) {
-  if (uri == nullptr) {
-    return {};
-  }
-  const auto scheme = GRef<char, g_free>::adopt(g_uri_parse_scheme(uri));
-  if (!scheme) {
-    return {};
-  }
-  const auto lower = GRef<char, g_free>::adopt(g_ascii_strdown(scheme.get(), -1));
-  return lower.get();
-}
 
 // Enough for a navigation and the redirects that follow it, and the sub-frames' meanwhile.
 constexpr std::size_t kRememberedGestures = 16;
@@ -32,40 +18,25 @@ const char* uri_of(WebKitNavigationAction* action) {
 
 }  // namespace
 
-NavigationGuard::NavigationGuard(WebKitWebView* web_view,
-                                 std::vector<std::string> protected_schemes, WindowHost& host)
+NavigationGuard::NavigationGuard(WebKitWebView* web_view, WindowHost& host)
     : web_view_(GObjectRef<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref(web_view)))),
-      protected_schemes_(std::move(protected_schemes)),
       host_(host) {
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view, "load-failed", G_CALLBACK(on_load_failed), this);
   // window.open reaches the shell here, not as a new-window policy decision.
   g_signal_connect(web_view, "create", G_CALLBACK(on_create), this);
-  committed_scheme_ = scheme_of(webkit_web_view_get_uri(web_view));
 }
 
 NavigationGuard::~NavigationGuard() {
   g_signal_handlers_disconnect_by_data(web_view_.get(), this);
 }
 
-bool NavigationGuard::is_protected(const std::string& scheme) const {
-  return std::find(protected_schemes_.begin(), protected_schemes_.end(), scheme) !=
-         protected_schemes_.end();
-}
-
 bool NavigationGuard::allows(WebKitNavigationAction* action) {
-  const bool shell_started = std::exchange(shell_navigation_pending_, false);
-  const bool redirect = webkit_navigation_action_is_redirect(action) != FALSE;
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string scheme = scheme_of(uri);
-  if (!is_protected(scheme)) {
-    return true;
-  }
-  if (redirect) {
-    return false;
-  }
-  return shell_started || committed_scheme_ == scheme;
+  return host_.may_enter(
+      {.url = uri_of(action),
+       .is_redirect = webkit_navigation_action_is_redirect(action) != FALSE,
+       .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE});
 }
 
 void NavigationGuard::remember_gesture(std::string uri, bool gesture) {
@@ -139,10 +110,7 @@ gboolean NavigationGuard::on_decide_policy(WebKitWebView*, WebKitPolicyDecision*
                            webkit_navigation_action_is_user_gesture(action) != FALSE);
     return FALSE;
   }
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  static_cast<NavigationGuard*>(self)->host_.refused(
-      "refused a page's navigation into the shell's own address " +
-      std::string(uri != nullptr ? uri : "").substr(0, 200));
+  // The host has written why.
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -175,8 +143,8 @@ void NavigationGuard::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent e
     return;
   }
   guard.shell_load_pending_ = false;
-  guard.committed_scheme_ = scheme_of(webkit_web_view_get_uri(web_view));
-  ++guard.document_;
+  const char* committed = webkit_web_view_get_uri(web_view);
+  guard.host_.document_committed(committed != nullptr ? committed : "");
 }
 
 }  // namespace parvane::framework::gtk

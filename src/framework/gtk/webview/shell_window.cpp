@@ -36,14 +36,14 @@ GObjectRef<WebKitUserContentManager> with_scripts(GObjectRef<WebKitUserContentMa
 }  // namespace
 
 ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-                         const std::vector<std::string>& scripts,
-                         std::vector<std::string> shell_schemes)
+                         const std::vector<std::string>& scripts)
     : host_(host),
       content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
-      navigation_(web_view.web_view.get(), std::move(shell_schemes), host) {
+      navigation_(web_view.web_view.get(), host) {
   web_view_ = web_view.web_view.get();
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
+  answer_downloads_through(web_view_, &host_);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
   // The web view is the only child, so the default size is the client area's size.
@@ -71,7 +71,7 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   g_signal_connect(settings_, "notify::gtk-application-prefer-dark-theme",
                    G_CALLBACK(on_theme_setting), this);
   g_signal_connect(settings_, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting), this);
-  navigation_.allow_next_navigation();
+  navigation_.shell_load_next();
   webkit_web_view_load_uri(web_view_, options.url.c_str());
   gtk_widget_show_all(window_);
 }
@@ -81,6 +81,7 @@ ShellWindow::~ShellWindow() {
   if (window_ != nullptr) {
     // Torn down with the application rather than closed: nobody is left to hear its events.
     g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, nullptr);
+    answer_downloads_through(web_view_, nullptr);
     g_signal_handlers_disconnect_by_data(web_view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
     close_consent_.reset();
@@ -125,10 +126,6 @@ WindowStatus ShellWindow::status() const {
     return {};
   }
   return window_status(window_, GTK_WIDGET(web_view_));
-}
-
-std::uint64_t ShellWindow::document() const {
-  return navigation_.document();
 }
 
 std::string ShellWindow::url() const {
@@ -201,6 +198,7 @@ gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<ShellWindow*>(self);
   g_object_set_data(G_OBJECT(window.web_view_), kShellWindowKey, nullptr);
+  answer_downloads_through(window.web_view_, nullptr);
   g_signal_handlers_disconnect_by_data(window.web_view_, &window);
   window.close_consent_.reset();
   window.forget_settings();

@@ -21,9 +21,9 @@ class ShellWindow final : public WebViewWindow {
  public:
   // Shows the window and starts loading options.url; the top-level frame runs `scripts` at the
   // start of every document.
-  // A page may not navigate into `shell_schemes` (see NavigationGuard).
+  // Its navigations are put to `host` (see NavigationGuard).
   ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-              const std::vector<std::string>& scripts, std::vector<std::string> shell_schemes);
+              const std::vector<std::string>& scripts);
   ~ShellWindow() override;
   ShellWindow(const ShellWindow&) = delete;
   ShellWindow& operator=(const ShellWindow&) = delete;
@@ -36,7 +36,6 @@ class ShellWindow final : public WebViewWindow {
   void destroy() override;
   WindowStatus status() const override;
   std::string url() const override;
-  std::uint64_t document() const override;
   void eval_script(const std::string& script) override;
   void toggle_maximize() override;
   void toggle_devtools() override;

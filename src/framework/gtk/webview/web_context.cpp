@@ -50,20 +50,26 @@ GObjectRef<WebKitWebsiteDataManager> data_manager_in(const std::filesystem::path
 }
 
 // What the extension reads at its start, in the form it checks (kChannelSettingsType).
+GVariant* string_array(const std::vector<std::string>& texts) {
+  GVariantBuilder array;
+  g_variant_builder_init(&array, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const std::string& text : texts) {
+    g_variant_builder_add(&array, "s", text.c_str());
+  }
+  return g_variant_builder_end(&array);
+}
+
+// What the extension reads at its start, in the form it checks (kChannelSettingsType).
 GVariant* channel_settings(std::size_t max_message_bytes,
                            const std::optional<EarlyRefusalRules>& early_refusals) {
-  GVariantBuilder open_to_remote;
-  g_variant_builder_init(&open_to_remote, G_VARIANT_TYPE_STRING_ARRAY);
-  if (early_refusals) {
-    for (const std::string& command : early_refusals->open_to_remote) {
-      g_variant_builder_add(&open_to_remote, "s", command.c_str());
-    }
-  }
+  const EarlyRefusalRules none;
+  const EarlyRefusalRules& rules = early_refusals ? *early_refusals : none;
+  // kChannelSettingsType, with its arrays given as values.
   return g_variant_new(
-      kChannelSettingsType, kChannelMessageName, static_cast<guint64>(max_message_bytes),
-      early_refusals.has_value() ? TRUE : FALSE,
-      early_refusals && early_refusals->custom_schemes_as_localhost_hosts ? TRUE : FALSE,
-      &open_to_remote);
+      "(stbs@asb@as)", kChannelMessageName, static_cast<guint64>(max_message_bytes),
+      early_refusals.has_value() ? TRUE : FALSE, rules.app_origin.origin_scheme.c_str(),
+      string_array(rules.app_origin.schemes), rules.app_origin.as_localhost_hosts ? TRUE : FALSE,
+      string_array(rules.open_to_remote));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "appdef/url_parts.hpp"
+#include "framework/url_parts.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
-namespace parvane::appdef {
+namespace parvane::framework {
 namespace {
 
 bool is_scheme_char(char c) {
@@ -27,20 +28,28 @@ Error invalid(std::string_view url, std::string_view reason) {
 
 }  // namespace
 
+std::optional<std::string> url_scheme_of(std::string_view url) {
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !is_ascii_alpha(url[0]) ||
+      !std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char)) {
+    return std::nullopt;
+  }
+  return lower(url.substr(0, colon));
+}
+
 Result<UrlParts> parse_url(std::string_view url) {
   // Spaces and control characters never survive a browser's serialisation of a URL.
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; })) {
     return invalid(url, "contains a space or a control character");
   }
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_ascii_alpha(url[0]) ||
-      !std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char)) {
+  std::optional<std::string> scheme = url_scheme_of(url);
+  if (!scheme) {
     return invalid(url, "no scheme");
   }
   UrlParts parts;
-  parts.scheme = lower(url.substr(0, colon));
-  std::string_view rest = url.substr(colon + 1);
+  std::string_view rest = url.substr(scheme->size() + 1);
+  parts.scheme = std::move(*scheme);
   rest = rest.substr(0, rest.find_first_of("?#"));
 
   if (!rest.starts_with("//")) {
@@ -88,4 +97,4 @@ Result<UrlParts> parse_url(std::string_view url) {
   return parts;
 }
 
-}  // namespace parvane::appdef
+}  // namespace parvane::framework
