@@ -41,8 +41,11 @@ check_input() {
   version=$app_version
   product=$app_product_name
   package_name=$app_package_name
-  # Parvane's builds are the ones scripts/test makes anyway; another application's are its own.
-  if [ "$app_identifier" = com.brevimo.tessory ]; then
+  # Parvane's builds are the ones scripts/test makes anyway; another application's are its own,
+  # unless it is given folders to share (and so recompiles only what its file changes).
+  if [ -n "$build_dir" ]; then
+    build_root=$(realpath -m -- "$build_dir")
+  elif [ "$app_identifier" = com.brevimo.tessory ]; then
     build_root=$root/build
   else
     build_root=$root/build/app-$app_identifier

@@ -67,14 +67,26 @@ feed_address() {
   echo "https://127.0.0.1:$(cat "$port_file")"
 }
 
-# What a release is made from: the commit, the changes beside it (but the tests') and the Windows
-# runtime. A release made from the same is reused.
+# What a release is made from: the commit, the changes beside it (but the tests'), the Windows
+# runtime, and the files of the folders given. A release made from the same is reused.
 source_state() {
-  git -C "$root" rev-parse HEAD
+  git -C "$root" ls-tree HEAD | grep -v $'\ttests$'
   git -C "$root" diff HEAD -- . ':(exclude)tests'
   git -C "$root" ls-files --others --exclude-standard -- . ':(exclude)tests' |
     (cd "$root" && xargs -r -d '\n' sha256sum)
   readlink -f "$root/build/windows-deps/node/node.exe" || true
+  (($#)) && find "$@" -type f -exec sha256sum {} + | sort
+  return 0
+}
+
+# The folders of the application files among scripts/package arguments: an application file and
+# its icon are part of what a release is made from.
+config_folders() {
+  while (($#)); do
+    [ "$1" = --config ] && realpath "$(dirname "$2")"
+    shift
+  done
+  return 0
 }
 
 # test_release NAME ARGUMENTS...: the release folder of scripts/package ARGUMENTS for the sample
@@ -84,14 +96,15 @@ source_state() {
 test_release() {
   local name=$1
   shift
-  local releases=$work/releases keys feed stamp
+  local releases=$work/releases keys feed stamp configs
   keys=$(test_keys)
+  mapfile -t configs < <(config_folders "$@")
   feed=$(feed_address)
   local out=$releases/$name
   mkdir -p "$releases"
   stamp=$({
     printf '%s\n' "$@" "$feed" "$(sha256sum "$keys/test.pub")"
-    source_state
+    source_state "${configs[@]}"
   } | sha256sum | cut -c1-64)
   if [ "$(cat "$out.stamp" 2>/dev/null)" != "$stamp" ]; then
     rm -rf "$out" "$out.stamp"
@@ -154,7 +167,10 @@ update_tools() {
   local version=$1 release tools stamp
   release=$(signed_release "$version")
   tools=$release.tools
-  stamp=$(cat "$release.stamp")
+  stamp=$({
+    cat "$release.stamp"
+    source_state "$root/tests/update_trigger"
+  } | sha256sum | cut -c1-64)
   if [ "$(cat "$tools/stamp" 2>/dev/null)" != "$stamp" ]; then
     rm -rf "$tools"
     mkdir -p "$tools"
@@ -170,4 +186,23 @@ update_tools() {
     echo "$stamp" >"$tools/stamp"
   fi
   echo "$tools"
+}
+
+# The second application of the checks, beside Parvane: its own name, identifier, window and
+# icon.
+second_app=$(realpath "$packaging_tests/second-app/app.json")
+
+# Its signed test release 1.0.0, built in Parvane's build folders: only what its application
+# file changes is compiled again. The folders are configured for Parvane again afterwards, so a
+# build of the presets still makes Parvane.
+second_app_release() {
+  local out preset
+  out=$(signed_release 1.0.0 --config "$second_app" --build-dir "$root/build")
+  for preset in release win32-release; do
+    if [ -f "$root/build/$preset/CMakeCache.txt" ]; then
+      (cd "$root" && cmake --preset "$preset" -DPARVANE_APP_FILE="$root/app.json" >/dev/null) ||
+        return 1
+    fi
+  done
+  echo "$out"
 }
