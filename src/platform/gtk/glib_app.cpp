@@ -1,5 +1,7 @@
 #include "platform/gtk/glib_app.hpp"
 
+#include <glib.h>
+
 #include <cstdio>
 
 #include "platform/gtk/load_web_view_module.hpp"
@@ -189,6 +191,9 @@ Result<void> GlibApp::window_system() {
     if (!module) {
       window_system_ = module.error();
     } else {
+      // GDK names the windows' WM_CLASS after the program: the application's package name, as
+      // its .desktop entry's StartupWMClass says, so that desktops tell two applications apart.
+      g_set_prgname(definition().package.crate_name.c_str());
       window_system_ = module.value()->start_window_system(definition().window_icons);
       module_ = module.value();
     }
