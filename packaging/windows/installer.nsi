@@ -16,6 +16,10 @@
 ; updater puts the program's whole command line into it, in characters that neither this
 ; script's nor the stub's reading of the command line can take for anything else). The user's
 ; data folder is never touched, neither by installing nor by uninstalling.
+;
+; On a Windows older than 10 (NT 10.0; Windows Server 2016 on servers), where the bundled Node.js
+; runtime does not start, it installs nothing: it says so (in silent mode too, through its exit
+; code 1150, ERROR_OLD_WIN_VERSION) rather than leave a program behind that cannot run.
 
 Unicode true
 Target amd64-unicode
@@ -27,6 +31,7 @@ ManifestDPIAware true
 !include "LogicLib.nsh"
 !include "MUI2.nsh"
 !include "StrFunc.nsh"
+!include "WinVer.nsh"
 ${StrStr}
 
 !define EXE "tessory-shell.exe"
@@ -71,6 +76,11 @@ Var Arguments
 ; The flags come before /ARGS; everything after it belongs to the program, so a program argument
 ; that looks like a flag is never read as one.
 Function .onInit
+  ${IfNot} ${AtLeastWin10}
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs Windows 10 or Windows Server 2016 or later: the Node.js runtime it runs on does not start on this version of Windows. Nothing was installed." /SD IDOK
+    SetErrorLevel 1150
+    Quit
+  ${EndIf}
   SetShellVarContext current
   ${GetParameters} $0
   ${StrStr} $1 $0 "/ARGS"

@@ -64,7 +64,7 @@ AppDefinition build_app_definition() {
       .version = version->to_string(),
       .authors = "",
       .description = std::string(kProductName),
-      .crate_name = "tessory-shell",
+      .crate_name = std::string(kPackageName),
   };
   definition.permission_set = std::make_shared<const PermissionSet>(shipped_permission_set());
   definition.asset_table = std::make_shared<const AssetTable>(AssetTable::shipped());

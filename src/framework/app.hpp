@@ -34,6 +34,8 @@ using ExitHook = std::function<void(App&)>;
 struct AppParts {
   // Names the application's data folder.
   std::string identifier;
+  // The name desktops know the application's program and windows by (its launcher's name).
+  std::string program_name;
   std::vector<RgbaImage> window_icons;
   StateRegistry states;
   std::vector<WindowEventListener> listeners;
@@ -45,6 +47,7 @@ class App {
   virtual ~App() = default;
 
   const std::string& identifier() const { return identifier_; }
+  const std::string& program_name() const { return program_name_; }
   // The icon of every window, at the sizes desktops pick from (smallest first); none: the system's.
   const std::vector<RgbaImage>& window_icons() const { return window_icons_; }
 
@@ -126,6 +129,7 @@ class App {
  protected:
   explicit App(AppParts parts)
       : identifier_(std::move(parts.identifier)),
+        program_name_(std::move(parts.program_name)),
         window_icons_(std::move(parts.window_icons)),
         states_(std::move(parts.states)),
         listeners_(std::move(parts.listeners)),
@@ -138,6 +142,7 @@ class App {
 
  private:
   std::string identifier_;
+  std::string program_name_;
   std::vector<RgbaImage> window_icons_;
   StateRegistry states_;
   std::vector<WindowEventListener> listeners_;

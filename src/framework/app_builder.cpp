@@ -35,6 +35,7 @@ void AppBuilder::run(AppConfig config) && {
   const nlohmann::ordered_json settings = std::move(config.plugin_settings);
   Result<std::unique_ptr<BackendApp>> app = create_backend_app({
       .identifier = std::move(config.identifier),
+      .program_name = std::move(config.program_name),
       .window_icons = std::move(config.window_icons),
       .states = std::move(states_),
       .listeners = std::move(listeners_),

@@ -1,5 +1,7 @@
 #include "framework/gtk/glib_app.hpp"
 
+#include <glib.h>
+
 #include "framework/gtk/load_web_view_module.hpp"
 #include "framework/gtk/web_storage_pruning.hpp"
 #include "platform/os.hpp"
@@ -158,6 +160,11 @@ Result<void> GlibApp::window_system() {
     if (!module) {
       window_system_ = module.error();
     } else {
+      // GDK names the windows' WM_CLASS after the program: the application's package name, as
+      // its .desktop entry's StartupWMClass says, so that desktops tell two applications apart.
+      if (!program_name().empty()) {
+        g_set_prgname(program_name().c_str());
+      }
       window_system_ = module.value()->start_window_system(window_icons());
       module_ = module.value();
     }
