@@ -16,7 +16,7 @@ class BrowserBasics : public InstalledShellTest {
  protected:
   BrowserBasics() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   std::unique_ptr<Child> start_basics() { return start_on_basics({}); }

@@ -17,7 +17,7 @@ class CloseConsentTest : public InstalledShellTest {
  protected:
   CloseConsentTest() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   // Starts the shell on a page whose leave-page handler does `handler`, and clicks in the page:

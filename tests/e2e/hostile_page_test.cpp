@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-const fs::path kHostilePage = source_dir() / "tests" / "e2e" / "fixtures" / "hostile-page";
+const fs::path kHostilePage = fixture_path("hostile-page");
 constexpr const char* kNavigationRefusal =
     "refused a page's navigation into the shell's own address parvane://localhost/";
 

@@ -35,7 +35,12 @@ void InstalledShellTest::install_node() {
 }
 
 void InstalledShellTest::install_web_app(const fs::path& source) {
-  fs::copy(source, app_ / "resources" / "next", fs::copy_options::recursive);
+  const fs::path next = app_ / "resources" / "next";
+  fs::copy(source, next, fs::copy_options::recursive);
+  // A fixture's server finds the module the fixtures share beside it, as in the source tree.
+  if (source.parent_path() == fixtures_dir()) {
+    fs::copy(fixtures_dir() / "node_modules", next / "node_modules", fs::copy_options::recursive);
+  }
 }
 
 void InstalledShellTest::record_dialogs() {

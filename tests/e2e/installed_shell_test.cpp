@@ -145,7 +145,7 @@ TEST_F(InstalledShellTest, WithoutNodeTheLaunchStopsAfterOpeningTheServerLog) {
 
 TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheDialogs) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
+  install_web_app(fixture_path("never-listens"));
   record_dialogs();
   const auto started = std::chrono::steady_clock::now();
   auto shell = start();
@@ -174,7 +174,7 @@ TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheD
 // A broken install whose server ends at once is reported as a timeout without waiting it out.
 TEST_F(InstalledShellTest, AServerThatEndsAtOnceIsReportedWithinTwoSeconds) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "exits-at-once");
+  install_web_app(fixture_path("exits-at-once"));
   record_dialogs();
   auto shell = start();
   ASSERT_TRUE(

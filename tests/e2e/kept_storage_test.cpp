@@ -48,7 +48,7 @@ class KeptStorage : public InstalledShellTest {
  protected:
   KeptStorage() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   struct Start {

@@ -18,7 +18,7 @@ class NavigationAway : public InstalledShellTest {
  protected:
   NavigationAway() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
     const fs::path opener = root_ / "bin" / "xdg-open";
     write_text(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> \"$OPENED_RECORD\"\n");
     ::chmod(opener.c_str(), 0755);

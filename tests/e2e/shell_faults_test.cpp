@@ -209,7 +209,7 @@ TEST_F(InstalledShellTest, ATermSignalClosesTheShellAndStopsTheServerAndItsChild
 
 TEST_F(InstalledShellTest, ATermSignalDuringTheWaitForTheServerEndsTheStartQuietly) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
+  install_web_app(fixture_path("never-listens"));
   record_dialogs();
   auto shell = start();
   ASSERT_TRUE(wait_until([&] { return !read_text(root_ / "pid").empty(); }, 10s));

@@ -24,7 +24,7 @@ class WindowGeometry : public InstalledShellTest {
  protected:
   WindowGeometry() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   // Starts the shell (this data folder's `number`th start) and waits for its page.
