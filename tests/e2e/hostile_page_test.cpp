@@ -14,7 +14,7 @@
 #include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "installed_shell.hpp"
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 
 namespace parvane::testing {
 namespace {

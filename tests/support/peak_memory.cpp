@@ -1,30 +1,29 @@
 #include "support/peak_memory.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <string>
+
+#include "support/process_memory.hpp"
 
 namespace parvane::testing {
 namespace {
 
-// A "Name:   123 kB" line of /proc/self/status, in bytes.
+// A "Name:   123 kB" line of this process's status, in bytes.
 std::uint64_t status_bytes(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(name + ":", 0) == 0) {
-      return std::stoull(line.substr(name.size() + 1)) * 1024;
-    }
+  const long kib = status_kib(::getpid(), name);
+  if (kib < 0) {
+    ADD_FAILURE() << "no " << name << " in /proc/self/status";
+    return 0;
   }
-  ADD_FAILURE() << "no " << name << " in /proc/self/status";
-  return 0;
+  return static_cast<std::uint64_t>(kib) * 1024;
 }
 
 }  // namespace
 
 PeakMemoryGrowth::PeakMemoryGrowth() {
-  std::ofstream("/proc/self/clear_refs") << "5";
+  reset_peak(::getpid());
   start_ = status_bytes("VmRSS");
 }
 
