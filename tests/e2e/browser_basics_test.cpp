@@ -65,11 +65,6 @@ class BrowserBasics : public InstalledShellTest {
     return width;
   }
 
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
-  }
-
   std::string window_;
 };
 

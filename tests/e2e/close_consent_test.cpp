@@ -32,9 +32,6 @@ class CloseConsentTest : public InstalledShellTest {
     return listening ? listening->at("pid").get<int>() : 0;
   }
 
-  void close_window() {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  }
   // The key goes to the shell's leave-page question, which must be on screen.
   void answer(const char* key) {
     const std::string question =

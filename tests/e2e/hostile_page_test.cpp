@@ -39,13 +39,6 @@ class HostilePageTest : public InstalledShellTest {
     return start({.extra_env = std::move(env)});
   }
 
-  // Closes the window as its close button would, so that the next start is not taken for a
-  // second instance of this one.
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
-  }
-
   // Every file under the home folder whose name starts with `prefix`.
   std::vector<fs::path> files_named(const std::string& prefix) const {
     std::vector<fs::path> found;

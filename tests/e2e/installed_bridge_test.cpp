@@ -73,8 +73,7 @@ TEST_F(InstalledBridgeTest, AServerPageCannotBecomeTheApplicationOrigin) {
                             "refused bridge command \"plugin:process|exit\" from remote content "
                             "in window \"main\""));
     EXPECT_THAT(output, ::testing::HasSubstr("dropped a bridge message with a wrong invoke key"));
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0);
+    close(*shell);
   }
 }
 

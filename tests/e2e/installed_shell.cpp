@@ -66,6 +66,15 @@ void InstalledShellTest::hand_home_to_nobody() {
   run_command({"chown", "-R", "nobody:nogroup", home().string()});
 }
 
+void InstalledShellTest::close_window() {
+  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
+}
+
+void InstalledShellTest::close(Child& shell) {
+  close_window();
+  EXPECT_EQ(shell.wait_for_exit(std::chrono::seconds(30)), 0) << shell_output();
+}
+
 std::unique_ptr<Child> InstalledShellTest::start(const StartOptions& options) {
   std::map<std::string, std::string> env = {
       {"HOME", home().string()},

@@ -38,8 +38,7 @@ class KeptStorage : public InstalledShellTest {
     auto shell = start({.extra_env = {{"WEBAPP_MARK", mark}}});
     const std::vector<Json> stored = wait_for_reports("stored", number, 60s);
     EXPECT_EQ(stored.size(), number) << log() << shell_output() << read_text(root_ / "report");
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+    close(*shell);
 
     Start result;
     const std::vector<std::string> lines = lines_of(log());
@@ -167,8 +166,7 @@ TEST_F(KeptStorage, AStorageFolderThatCannotBeWrittenStillShowsTheApplication) {
     // Nothing of the first start's login or work came back.
     EXPECT_EQ(wait_for_reports("request", number, 0ms).back()["cookies"], "");
     EXPECT_EQ(wait_for_reports("storage", number, 0ms).back()["local"], nullptr);
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+    close(*shell);
   }
   EXPECT_THAT(lines_of(log()),
               ::testing::Contains(::testing::StartsWith(

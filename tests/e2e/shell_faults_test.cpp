@@ -127,8 +127,7 @@ TEST_F(InstalledShellTest, TwoStartsAtOnceGiveOneServerWhoseKeyIsTheStoredKey) {
               sha256_hex(read_text(data_dir() / "app-encryption.key")));
     EXPECT_EQ(find_windows("Parvane").size(), 1u);
 
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(running.wait_for_exit(30s), 0);
+    close(running);
     const int server_pid = servers[0]["pid"];
     EXPECT_TRUE(wait_until([&] { return !process_alive(server_pid); }, 2s));
     // Exactly one server ever reported itself.

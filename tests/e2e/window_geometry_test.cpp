@@ -57,11 +57,6 @@ class WindowGeometry : public InstalledShellTest {
     return found;
   }
 
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
-  }
-
   fs::path record() const { return data_dir() / "window-state.json"; }
 
   std::string window_;
