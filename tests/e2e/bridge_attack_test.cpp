@@ -11,7 +11,7 @@
 #include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "bridge_host_fixture.hpp"
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 
 namespace parvane::testing {
 namespace {

@@ -16,7 +16,7 @@ class BrowserBasics : public InstalledShellTest {
  protected:
   BrowserBasics() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   std::unique_ptr<Child> start_basics() { return start_on_basics({}); }
@@ -63,11 +63,6 @@ class BrowserBasics : public InstalledShellTest {
         30s);
     EXPECT_NE(width, before) << "the page was not resized";
     return width;
-  }
-
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
   }
 
   std::string window_;

@@ -17,7 +17,7 @@ class CloseConsentTest : public InstalledShellTest {
  protected:
   CloseConsentTest() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   // Starts the shell on a page whose leave-page handler does `handler`, and clicks in the page:
@@ -32,9 +32,6 @@ class CloseConsentTest : public InstalledShellTest {
     return listening ? listening->at("pid").get<int>() : 0;
   }
 
-  void close_window() {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  }
   // The key goes to the shell's leave-page question, which must be on screen.
   void answer(const char* key) {
     const std::string question =

@@ -93,8 +93,7 @@ TEST_P(SignalWithADialogUp, AKilledShellTakesItsBoxWithIt) {
   EXPECT_TRUE(wait_until([&] { return find_windows(GetParam().caption).empty(); }, 2s));
 }
 
-const fs::path kServerThatNeverStarts =
-    source_dir() / "tests" / "e2e" / "fixtures" / "exits-at-once";
+const fs::path kServerThatNeverStarts = fixture_path("exits-at-once");
 const fs::path kSampleServer = source_dir() / "examples" / "webapp";
 
 INSTANTIATE_TEST_SUITE_P(

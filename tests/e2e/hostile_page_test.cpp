@@ -14,7 +14,7 @@
 #include "bridge/message_limits.hpp"
 #include "bridge/role_names.hpp"
 #include "installed_shell.hpp"
-#include "process_memory.hpp"
+#include "support/process_memory.hpp"
 
 namespace parvane::testing {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-const fs::path kHostilePage = source_dir() / "tests" / "e2e" / "fixtures" / "hostile-page";
+const fs::path kHostilePage = fixture_path("hostile-page");
 constexpr const char* kNavigationRefusal =
     "refused a page's navigation into the shell's own address parvane://localhost/";
 
@@ -37,13 +37,6 @@ class HostilePageTest : public InstalledShellTest {
     env["WEBAPP_BRIDGE_OBJECT"] = std::string(bridge::names::kBridgeObject);
     env["WEBAPP_MAX_MESSAGE_BYTES"] = std::to_string(bridge::kMaxMessageBytes);
     return start({.extra_env = std::move(env)});
-  }
-
-  // Closes the window as its close button would, so that the next start is not taken for a
-  // second instance of this one.
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
   }
 
   // Every file under the home folder whose name starts with `prefix`.

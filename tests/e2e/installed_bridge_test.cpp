@@ -23,7 +23,7 @@ TEST_F(InstalledBridgeTest, TheLocalServersPagesAreRefusedEveryGrantedCommand) {
   // A name without the plug-in prefix needs the check too when the page is remote.
   keys.push_back("version");
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "bridge-webapp");
+  install_web_app(fixture_path("bridge-webapp"));
   auto shell =
       start({.extra_env = {{"WEBAPP_INVOKE_KEYS", keys.dump()},
                            {"WEBAPP_BRIDGE_OBJECT", std::string(bridge::names::kBridgeObject)}}});
@@ -45,7 +45,7 @@ TEST_F(InstalledBridgeTest, TheLocalServersPagesAreRefusedEveryGrantedCommand) {
 // message is judged by the document that posted it, and the way in is refused.
 TEST_F(InstalledBridgeTest, AServerPageCannotBecomeTheApplicationOrigin) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "redirect-attack");
+  install_web_app(fixture_path("redirect-attack"));
   std::size_t runs = 0;
   for (const std::string attack : {"redirect", "cross-redirect", "navigate"}) {
     SCOPED_TRACE(attack);
@@ -73,8 +73,7 @@ TEST_F(InstalledBridgeTest, AServerPageCannotBecomeTheApplicationOrigin) {
                             "refused bridge command \"plugin:process|exit\" from remote content "
                             "in window \"main\""));
     EXPECT_THAT(output, ::testing::HasSubstr("dropped a bridge message with a wrong invoke key"));
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0);
+    close(*shell);
   }
 }
 

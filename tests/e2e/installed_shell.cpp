@@ -39,7 +39,12 @@ void InstalledShellTest::install_program(const fs::path& program) {
 }
 
 void InstalledShellTest::install_web_app(const fs::path& source) {
-  fs::copy(source, app_ / "resources" / "next", fs::copy_options::recursive);
+  const fs::path next = app_ / "resources" / "next";
+  fs::copy(source, next, fs::copy_options::recursive);
+  // A fixture's server finds the module the fixtures share beside it, as in the source tree.
+  if (source.parent_path() == fixtures_dir()) {
+    fs::copy(fixtures_dir() / "node_modules", next / "node_modules", fs::copy_options::recursive);
+  }
 }
 
 void InstalledShellTest::record_dialogs() {
@@ -63,6 +68,15 @@ void InstalledShellTest::hand_home_to_nobody() {
   fs::create_directories(home());
   fs::permissions(root_.path(), fs::perms::all);
   run_command({"chown", "-R", "nobody:nogroup", home().string()});
+}
+
+void InstalledShellTest::close_window() {
+  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
+}
+
+void InstalledShellTest::close(Child& shell) {
+  close_window();
+  EXPECT_EQ(shell.wait_for_exit(std::chrono::seconds(30)), 0) << shell_output();
 }
 
 std::unique_ptr<Child> InstalledShellTest::start(const StartOptions& options) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 namespace parvane::testing {
@@ -41,6 +42,11 @@ class InstalledShellTest : public ::testing::Test {
   void record_dialogs();
   // Lets the user "nobody" use the home folder, for a shell started unprivileged.
   void hand_home_to_nobody();
+  // Asks the window to close as its close button (or the window manager) would.
+  void close_window();
+  // Closes the window so and expects the shell to end normally: the next start is then not
+  // taken for a second instance of this one.
+  void close(Child& shell);
 
   struct StartOptions {
     std::map<std::string, std::string> extra_env;

@@ -73,8 +73,7 @@ TEST_F(InstalledShellTest, StartsTheServerShowsItsPageAndStopsItWhenTheWindowClo
   // A real close request: the server goes at once and the shell ends normally.
   const int server_pid = listening["pid"];
   ASSERT_TRUE(process_alive(server_pid));
-  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  EXPECT_EQ(shell->wait_for_exit(30s), 0);
+  close(*shell);
   EXPECT_TRUE(wait_until([&] { return !process_alive(server_pid); }, 5s));
   EXPECT_EQ(dialogs(), "");
 }
@@ -97,8 +96,7 @@ TEST_F(InstalledShellTest, TheWindowHasTheApplicationFilesTitleSizeAndIcons) {
     const std::string header = std::string("Icon (") + size + " x " + size + "):";
     EXPECT_NE(icons.find(header), std::string::npos) << "no " << size << " pixel icon";
   }
-  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  EXPECT_EQ(shell->wait_for_exit(30s), 0);
+  close(*shell);
 }
 
 TEST_F(InstalledShellTest, WithoutTheWebApplicationTheStartFailsBeforeTouchingTheDataFolder) {
@@ -145,7 +143,7 @@ TEST_F(InstalledShellTest, WithoutNodeTheLaunchStopsAfterOpeningTheServerLog) {
 
 TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheDialogs) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
+  install_web_app(fixture_path("never-listens"));
   record_dialogs();
   const auto started = std::chrono::steady_clock::now();
   auto shell = start();
@@ -174,7 +172,7 @@ TEST_F(InstalledShellTest, AServerThatNeverListensTimesOutAndIsStoppedBeforeTheD
 // A broken install whose server ends at once is reported as a timeout without waiting it out.
 TEST_F(InstalledShellTest, AServerThatEndsAtOnceIsReportedWithinTwoSeconds) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "exits-at-once");
+  install_web_app(fixture_path("exits-at-once"));
   record_dialogs();
   auto shell = start();
   ASSERT_TRUE(

@@ -2,17 +2,14 @@
 // IndexedDB) are there after a real close and a new start, because the web view stores cookies
 // on disk and the server comes back on the same origin. When that origin's port is taken, the
 // shell says why and starts on another; the storage of old origins does not pile up.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
 
 #include "installed_shell.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace parvane::testing {
 namespace {
@@ -21,34 +18,11 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 
-// Another program listening on a loopback port, as long as it lives.
-class PortSquatter {
- public:
-  explicit PortSquatter(const std::string& port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int reuse = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::listen(fd_, 4) == 0;
-  }
-  ~PortSquatter() { ::close(fd_); }
-  PortSquatter(const PortSquatter&) = delete;
-  PortSquatter& operator=(const PortSquatter&) = delete;
-  bool listening() const { return listening_; }
-
- private:
-  int fd_;
-  bool listening_ = false;
-};
-
 class KeptStorage : public InstalledShellTest {
  protected:
   KeptStorage() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   struct Start {
@@ -64,8 +38,7 @@ class KeptStorage : public InstalledShellTest {
     auto shell = start({.extra_env = {{"WEBAPP_MARK", mark}}});
     const std::vector<Json> stored = wait_for_reports("stored", number, 60s);
     EXPECT_EQ(stored.size(), number) << log() << shell_output() << read_text(root_ / "report");
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+    close(*shell);
 
     Start result;
     const std::vector<std::string> lines = lines_of(log());
@@ -151,11 +124,12 @@ TEST_F(KeptStorage, LoginAndWorkSurviveARestartOnTheSameOriginAndOldOriginsDoNot
 
   // Another program holds the port: a new origin, with the reason in the log. Cookies are kept
   // by host, so the login is still there; the storage of the old origin is not reachable.
-  std::vector<std::unique_ptr<PortSquatter>> squatters;
+  std::vector<std::unique_ptr<LoopbackListener>> squatters;
   std::vector<std::string> ports = {first.port};
   for (std::size_t number = 3; number <= 6; ++number) {
     SCOPED_TRACE("start " + std::to_string(number));
-    squatters.push_back(std::make_unique<PortSquatter>(ports.back()));
+    squatters.push_back(std::make_unique<LoopbackListener>(
+        static_cast<std::uint16_t>(std::stoi(ports.back())), LoopbackListener::Squat{}));
     ASSERT_TRUE(squatters.back()->listening());
     const Start moved = run(number, "start" + std::to_string(number));
     ASSERT_FALSE(moved.port.empty());
@@ -192,8 +166,7 @@ TEST_F(KeptStorage, AStorageFolderThatCannotBeWrittenStillShowsTheApplication) {
     // Nothing of the first start's login or work came back.
     EXPECT_EQ(wait_for_reports("request", number, 0ms).back()["cookies"], "");
     EXPECT_EQ(wait_for_reports("storage", number, 0ms).back()["local"], nullptr);
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+    close(*shell);
   }
   EXPECT_THAT(lines_of(log()),
               ::testing::Contains(::testing::StartsWith(

@@ -18,7 +18,7 @@ class NavigationAway : public InstalledShellTest {
  protected:
   NavigationAway() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
     const fs::path opener = root_ / "bin" / "xdg-open";
     write_text(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> \"$OPENED_RECORD\"\n");
     ::chmod(opener.c_str(), 0755);
@@ -74,8 +74,7 @@ TEST_F(NavigationAway, ClickedLinksReachTheDefaultHandlerAndNothingElseLeavesThe
   click_row(windows.front(), 6);
   EXPECT_TRUE(wait_for_report("own", 30s));
 
-  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  EXPECT_EQ(shell->wait_for_exit(30s), 0);
+  close(*shell);
   EXPECT_EQ(opened(), expected);
 
   const std::string errors = shell_output();
@@ -119,8 +118,7 @@ TEST_F(NavigationAway, AWindowOpenLoopStartsNoStormOfPrograms) {
   EXPECT_GE(refusals, 1u);
   EXPECT_LE(refusals, 100u) << shell_output().substr(0, 2000);
 
-  EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-  EXPECT_EQ(shell->wait_for_exit(30s), 0) << shell_output();
+  close(*shell);
   EXPECT_EQ(opened().size(), 1u);
 }
 

@@ -50,8 +50,7 @@ class PrivateData : public InstalledShellTest {
     auto shell = start({.extra_env = {{"WEBAPP_CREATE_DB", "1"}}});
     EXPECT_TRUE(wait_for_report("page", 60s)) << log() << shell_output();
     const std::optional<Json> listening = wait_for_report("listening", 0ms);
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell->wait_for_exit(30s), 0);
+    close(*shell);
     return listening ? fs::path(listening->at("env").at("PARVANE_DB_PATH").get<std::string>())
                      : fs::path();
   }

@@ -24,7 +24,7 @@ class ShellEndingsTest : public InstalledShellTest {
  protected:
   ShellEndingsTest() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "ending-webapp");
+    install_web_app(fixture_path("ending-webapp"));
     install_program(bin_dir() / "granted_shell_host");
   }
 

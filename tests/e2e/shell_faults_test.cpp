@@ -1,19 +1,16 @@
 // The installed shell under faults a user meets: a data folder it cannot write, a key path that
 // holds no key, two starts at once, signals, a server that dies. Whatever happens, the key is
 // never lost and no server is left behind.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "installed_shell.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace parvane::testing {
 namespace {
@@ -27,40 +24,6 @@ std::int64_t now_ms() {
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-// Another local program that binds a port as soon as it is free and waits for visitors.
-class PortSquatter {
- public:
-  explicit PortSquatter(std::uint16_t port)
-      : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    const int reuse = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bound_ = wait_until(
-        [&] {
-          return ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        },
-        2s);
-    ::listen(listener_, 8);
-  }
-  ~PortSquatter() { ::close(listener_); }
-  PortSquatter(const PortSquatter&) = delete;
-  PortSquatter& operator=(const PortSquatter&) = delete;
-
-  bool bound() const { return bound_; }
-  // True when something connects within `wait`.
-  bool visited_within(std::chrono::milliseconds wait) const {
-    pollfd watched{.fd = listener_, .events = POLLIN, .revents = 0};
-    return ::poll(&watched, 1, static_cast<int>(wait.count())) > 0;
-  }
-
- private:
-  int listener_;
-  bool bound_ = false;
-};
 
 TEST_F(InstalledShellTest, AReadOnlyDataFolderFailsTheStartOnTheKeyAndStartsNothing) {
   install_node();
@@ -164,8 +127,7 @@ TEST_F(InstalledShellTest, TwoStartsAtOnceGiveOneServerWhoseKeyIsTheStoredKey) {
               sha256_hex(read_text(data_dir() / "app-encryption.key")));
     EXPECT_EQ(find_windows("Parvane").size(), 1u);
 
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(running.wait_for_exit(30s), 0);
+    close(running);
     const int server_pid = servers[0]["pid"];
     EXPECT_TRUE(wait_until([&] { return !process_alive(server_pid); }, 2s));
     // Exactly one server ever reported itself.
@@ -209,7 +171,7 @@ TEST_F(InstalledShellTest, ATermSignalClosesTheShellAndStopsTheServerAndItsChild
 
 TEST_F(InstalledShellTest, ATermSignalDuringTheWaitForTheServerEndsTheStartQuietly) {
   install_node();
-  install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "never-listens");
+  install_web_app(fixture_path("never-listens"));
   record_dialogs();
   auto shell = start();
   ASSERT_TRUE(wait_until([&] { return !read_text(root_ / "pid").empty(); }, 10s));
@@ -248,8 +210,9 @@ TEST_F(InstalledShellTest, AServerThatDiesUnderTheWindowEndsTheShellAndNothingTa
   const std::optional<Json> exiting = wait_for_report("exiting", 10s);
   ASSERT_TRUE(exiting);
   // Another program takes the port the moment it is free.
-  const PortSquatter squatter(port);
-  ASSERT_TRUE(squatter.bound());
+  // Another local program that binds the port as soon as it is free and waits for visitors.
+  const LoopbackListener squatter(port, {.patience = 2s});
+  ASSERT_TRUE(squatter.listening());
   ASSERT_TRUE(
       wait_until([&] { return dialogs().find("Parvane stopped") != std::string::npos; }, 5s));
   EXPECT_LE(now_ms() - (*exiting)["at"].get<std::int64_t>(), 2000);

@@ -24,7 +24,7 @@ class WindowGeometry : public InstalledShellTest {
  protected:
   WindowGeometry() {
     install_node();
-    install_web_app(source_dir() / "tests" / "e2e" / "fixtures" / "daily-webapp");
+    install_web_app(fixture_path("daily-webapp"));
   }
 
   // Starts the shell (this data folder's `number`th start) and waits for its page.
@@ -55,11 +55,6 @@ class WindowGeometry : public InstalledShellTest {
     found.width = value("WIDTH");
     found.height = value("HEIGHT");
     return found;
-  }
-
-  void close(Child& shell) {
-    EXPECT_EQ(run_command({(bin_dir() / "x_close_window").string(), "Parvane"}).exit_code, 0);
-    EXPECT_EQ(shell.wait_for_exit(30s), 0) << shell_output();
   }
 
   fs::path record() const { return data_dir() / "window-state.json"; }

@@ -1,7 +1,6 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "support/temp_dir.hpp"
+#include "support/unprivileged.hpp"
 
 namespace parvane::testing {
 namespace {
@@ -71,9 +71,7 @@ Child::Child(const ChildOptions& options) {
         ::close(error_fd);
       }
     }
-    constexpr uid_t kNobody = 65534;
-    if (options.unprivileged && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    if (options.unprivileged && !drop_root_in_child()) {
       std::_Exit(125);
     }
     ::execv(argv[0], argv.data());

@@ -2,24 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <string>
+
+#include "support/process_memory.hpp"
 
 namespace parvane::testing {
 namespace {
 
-// A "Name:   123 kB" line of /proc/self/status, in bytes.
+// A "Name:   123 kB" line of this process's status, in bytes.
 std::uint64_t status_bytes(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(name + ":", 0) == 0) {
-      return std::stoull(line.substr(name.size() + 1)) * 1024;
-    }
+  const long kib = status_kib(::getpid(), name);
+  if (kib < 0) {
+    ADD_FAILURE() << "no " << name << " in /proc/self/status";
+    return 0;
   }
-  ADD_FAILURE() << "no " << name << " in /proc/self/status";
-  return 0;
+  return static_cast<std::uint64_t>(kib) * 1024;
 }
 
 }  // namespace
@@ -28,7 +27,7 @@ PeakMemoryGrowth::PeakMemoryGrowth() {
   // Memory freed earlier and still held by the allocator goes back to the system first: reused,
   // it would hide growth, and the figure would tell of what the test did before.
   malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
+  reset_peak(::getpid());
   start_ = status_bytes("VmRSS");
 }
 

@@ -1,49 +1,21 @@
 #include "server/pick_free_port.hpp"
 
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/os.hpp"
 #include "server/port_record.hpp"
+#include "support/loopback_listener.hpp"
 #include "support/temp_dir.hpp"
 
 namespace parvane::server {
 namespace {
 
 namespace fs = std::filesystem;
+// Another program's listener on a loopback port.
+using Listener = testing::LoopbackListener;
 using testing::TempDir;
 using testing::write_text;
-
-// A listener of another program on the loopback port `port` (0: the system's choice).
-class Listener {
- public:
-  explicit Listener(std::uint16_t port = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-             ::listen(fd_, 4) == 0;
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() { ::close(fd_); }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-
-  bool bound() const { return bound_; }
-  std::uint16_t port() const { return port_; }
-
- private:
-  int fd_;
-  bool bound_ = false;
-  std::uint16_t port_ = 0;
-};
 
 // A port that was free a moment ago, found the way the product does not: by another listener.
 std::uint16_t some_free_port() {
@@ -57,7 +29,7 @@ TEST(PickFreePort, GivesALoopbackPortThatCanBeBoundAgain) {
   ASSERT_NE(port, 0);
 
   const Listener again(port);
-  EXPECT_TRUE(again.bound()) << "port " << port << " was not released";
+  EXPECT_TRUE(again.listening()) << "port " << port << " was not released";
 }
 
 TEST(PickFreePort, TakesThePortRecordedInTheDataFolderWhenItIsFree) {
@@ -73,7 +45,7 @@ TEST(PickFreePort, TakesThePortRecordedInTheDataFolderWhenItIsFree) {
 
 TEST(PickFreePort, FallsBackToTheSystemsChoiceAndSaysWhyForEveryUnusableRecord) {
   const Listener other_program;
-  ASSERT_TRUE(other_program.bound());
+  ASSERT_TRUE(other_program.listening());
   const std::string held = std::to_string(other_program.port());
   const struct {
     const char* name;

@@ -1,12 +1,12 @@
 #include "shell/wait_for_tcp.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "support/loopback_listener.hpp"
 
 namespace parvane::shell {
 namespace {
@@ -82,23 +82,16 @@ TEST(WaitForTcp, AnAttemptThatStartsBeforeTheDeadlineRunsToItsEndAndCounts) {
 }
 
 TEST(WaitForTcp, APortThatAcceptsButNeverAnswersCountsAsReadyAndSeesNoBytes) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const testing::LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
 
-  EXPECT_TRUE(wait_for_tcp("127.0.0.1", ntohs(address.sin_port), 5s));
+  EXPECT_TRUE(wait_for_tcp("127.0.0.1", listener.port(), 5s));
 
-  const int connection = ::accept(listener, nullptr, nullptr);
+  const int connection = listener.accept();
   ASSERT_GE(connection, 0);
   char byte = 0;
   EXPECT_EQ(::recv(connection, &byte, 1, 0), 0) << "the probe sent something";
   ::close(connection);
-  ::close(listener);
 }
 
 }  // namespace

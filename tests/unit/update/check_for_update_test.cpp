@@ -1,12 +1,9 @@
 #include "update/check_for_update.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/os.hpp"
+#include "support/loopback_listener.hpp"
 #include "support/peak_memory.hpp"
 #include "update/http_client.hpp"
 #include "update/update_limits.hpp"
@@ -325,18 +322,11 @@ TEST_F(CheckForUpdate, GoesThroughTheProxyGivenForEveryScheme) {
 
 TEST_F(CheckForUpdate, TheTimeoutLimitsTheWholeRequest) {
   // A listener that never accepts: the connection completes in its backlog, no answer comes.
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/f";
+  const testing::LoopbackListener listener;
+  ASSERT_TRUE(listener.listening());
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/f";
   EXPECT_EQ(error_of({url}, {.timeout = std::chrono::milliseconds(200)}),
             "error sending request for url (" + url + ")");
-  ::close(listener);
 }
 
 TEST_F(CheckForUpdate, WithoutATimeoutAServerThatGoesQuietEndsTheCheckAfterTheIdleLimit) {
