@@ -1,6 +1,6 @@
 #pragma once
 
-// Responses of the application origin are the window shell's plain response values.
+// Responses of the application origin are the framework's plain response values.
 
 #include "framework/http_response.hpp"
 

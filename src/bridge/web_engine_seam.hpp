@@ -53,7 +53,7 @@
 
 namespace parvane::bridge {
 
-// The window shell's plain values, under the names the protocol gives them.
+// The framework's plain values, under the names the protocol gives them.
 using appdef::HttpResponse;
 using framework::HttpHeaders;
 using PageSender = framework::PageSender;

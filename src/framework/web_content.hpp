@@ -1,6 +1,6 @@
 #pragma once
 
-// What the window shell carries between the application and the pages of its web views, as
+// What the framework carries between the application and the pages of its web views, as
 // plain values: requests on the application's custom schemes, strings a page posts to its
 // message channel, and the scripts every web view runs first. Each backend turns its engine's
 // requests and messages into these values and back; what they mean is the application's

@@ -25,9 +25,9 @@ struct ServerLaunch {
 // Receives one "key=value" startup-log entry at a time.
 using LogWriter = std::function<void(std::string_view entry)>;
 
-// Everything the launch takes from the window shell, so that it can also run without one.
+// Everything the launch takes from the framework, so that it can also run without one.
 struct LaunchContext {
-  // The resource folder as the window shell reports it; nullopt when it cannot tell.
+  // The resource folder as the framework reports it; nullopt when it cannot tell.
   std::optional<std::filesystem::path> resource_dir;
   // The user's roaming application-data folder; nullopt when the system has none.
   std::optional<std::filesystem::path> roaming_data_dir;

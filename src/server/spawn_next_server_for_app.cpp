@@ -4,7 +4,7 @@
 #include "server/spawn_next_server.hpp"
 
 // Apart from the launch itself so that a program that starts the server without a window
-// shell does not drag the window shell's code into its link.
+// shell does not drag the framework's code into its link.
 
 namespace parvane::server {
 

@@ -39,7 +39,7 @@ class AppListeners {
 
 }  // namespace
 
-std::string_view window_shell_version() {
+std::string_view framework_version() {
   return PARVANE_SHELL_VERSION;
 }
 
@@ -53,7 +53,7 @@ void add_app_commands(Bridge& bridge, AppIdentity identity) {
   answer("version", identity.version);
   answer("identifier", identity.identifier);
   answer("bundle_type", identity.bundle_type ? Json(*identity.bundle_type) : Json(nullptr));
-  answer("toolkit_version", std::string(window_shell_version()));
+  answer("toolkit_version", std::string(framework_version()));
   answer("supports_multiple_windows", true);
 
   auto listeners = std::make_shared<AppListeners>();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plug-ins the bridge itself relies on, which need no window: app, event, resources, path
-// and the channel fetch. Window and web-view commands belong to the window shell's backend.
+// and the channel fetch. Window and web-view commands belong to the framework's backends.
 
 #include <map>
 #include <optional>
@@ -19,8 +19,8 @@ struct AppIdentity {
   std::optional<std::string> bundle_type;
 };
 
-// The version of the window shell itself, answered by the app plug-in's "toolkit_version".
-std::string_view window_shell_version();
+// The version of the application framework itself, answered by the app plug-in's "toolkit_version".
+std::string_view framework_version();
 
 void add_app_commands(Bridge& bridge, AppIdentity identity);
 void add_event_commands(Bridge& bridge);

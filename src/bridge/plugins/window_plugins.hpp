@@ -1,7 +1,7 @@
 #pragma once
 
 // The window and web-view commands, answered from the application's real windows, and the
-// window-lifecycle events. They use only the window shell's interface, so every backend shares
+// window-lifecycle events. They use only the framework's interface, so every backend shares
 // them.
 
 #include "bridge/bridge.hpp"

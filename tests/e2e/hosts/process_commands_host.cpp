@@ -1,4 +1,4 @@
-// The process and updater plug-ins on the real window shell and event loop, with no window: the
+// The process and updater plug-ins on the real framework and event loop, with no window: the
 // setup step calls their commands through the bridge as page script would, and records each
 // answer.
 //

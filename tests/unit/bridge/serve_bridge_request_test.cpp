@@ -133,7 +133,7 @@ TEST(ServeBridgeRequest, AnswersTheAppQueriesToTheApplicationOriginInMain) {
   }
   const HttpResponse shell_version =
       fixture.serve(BridgeFixture::request("plugin%3Aapp%7Ctoolkit_version"));
-  EXPECT_EQ(Json::parse(shell_version.body), window_shell_version());
+  EXPECT_EQ(Json::parse(shell_version.body), framework_version());
 }
 
 TEST(ServeBridgeRequest, RefusalsReachThePageAsErrorValues) {

@@ -10,9 +10,9 @@
 #include "framework/gtk/inherited_scale.hpp"
 #include "framework/gtk/web_view_module.hpp"
 #include "framework/gtk/webview/default_window_icon.hpp"
+#include "framework/gtk/webview/module_window.hpp"
 #include "framework/gtk/webview/scale_guard.hpp"
 #include "framework/gtk/webview/scheme_transport.hpp"
-#include "framework/gtk/webview/shell_window.hpp"
 #include "framework/gtk/webview/spare_web_view.hpp"
 #include "framework/gtk/webview/web_context.hpp"
 #include "framework/gtk/webview/window_status.hpp"
@@ -51,7 +51,7 @@ class GtkWebViewModule final : public WebViewModule {
                                                WindowHost& host) override {
     SpareWebView spare = spare_ ? std::move(*spare_) : new_web_view(web_context_.get());
     spare_.reset();
-    return std::make_unique<ShellWindow>(host, std::move(spare), options, scripts);
+    return std::make_unique<ModuleWindow>(host, std::move(spare), options, scripts);
   }
 
   std::vector<Monitor> monitors() const override { return all_monitors(); }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "framework/gtk/glib_ref.hpp"
-#include "framework/gtk/webview/shell_window.hpp"
+#include "framework/gtk/webview/module_window.hpp"
 
 namespace parvane::framework::gtk {
 namespace {
@@ -148,7 +148,7 @@ WebResponder responder_for(WebKitURISchemeRequest* request) {
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
-  ShellWindow* window = ShellWindow::of(webkit_uri_scheme_request_get_web_view(request));
+  ModuleWindow* window = ModuleWindow::of(webkit_uri_scheme_request_get_web_view(request));
   if (window == nullptr) {
     finish(request,
            {.status = 500,

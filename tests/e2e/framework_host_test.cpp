@@ -1,4 +1,4 @@
-// The window shell's GTK backend in a real process under Xvfb: the setup step, the exit code,
+// The framework's GTK backend in a real process under Xvfb: the setup step, the exit code,
 // close requests, fatal errors in callbacks, the initialization script, restart and the
 // windows' title and size.
 #include <gmock/gmock.h>
@@ -23,15 +23,15 @@ using ::testing::HasSubstr;
 
 constexpr const char* kIdentifier = "com.example.window-shell-host";
 
-class WindowShellTest : public ::testing::Test {
+class FrameworkHostTest : public ::testing::Test {
  protected:
-  WindowShellTest() { server_.add_page("/", "<!doctype html><p>hello</p>"); }
+  FrameworkHostTest() { server_.add_page("/", "<!doctype html><p>hello</p>"); }
 
   // Runs the host with `arguments` in a home of its own, so that its app data folder and the
   // sandbox's leftovers stay inside the test's folder.
   std::unique_ptr<Child> start(const std::vector<std::string>& arguments,
                                const std::vector<std::string>& unset_env = {}) {
-    std::vector<std::string> argv = {(bin_dir() / "window_shell_host").string()};
+    std::vector<std::string> argv = {(bin_dir() / "framework_host").string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> unset = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
                                       "XDG_RUNTIME_DIR"};
@@ -101,7 +101,7 @@ struct ExitCase {
   std::string events;
 };
 
-TEST_F(WindowShellTest, TheProcessEndsWithTheCodeTheLoopWasEndedWith) {
+TEST_F(FrameworkHostTest, TheProcessEndsWithTheCodeTheLoopWasEndedWith) {
   const ExitCase cases[] = {
       {{"exit", "7"}, 7, "setup windows=0\n"},
       {{"exit", "0"}, 0, "setup windows=0\n"},
@@ -129,7 +129,7 @@ struct FatalCase {
   std::string panics;
 };
 
-TEST_F(WindowShellTest, AFatalErrorInAnyCallbackEndsTheLoopWith101AfterTheHookRan) {
+TEST_F(FrameworkHostTest, AFatalErrorInAnyCallbackEndsTheLoopWith101AfterTheHookRan) {
   const std::string url = server_.url("/");
   const FatalCase cases[] = {
       {"no display",
@@ -163,7 +163,7 @@ struct CloseCase {
   bool closed_from_outside;
 };
 
-TEST_F(WindowShellTest, AClosedLastWindowIsAnnouncedThenDestroyedAndTheLoopEndsWith0) {
+TEST_F(FrameworkHostTest, AClosedLastWindowIsAnnouncedThenDestroyedAndTheLoopEndsWith0) {
   const std::string url = server_.url("/");
   const CloseCase cases[] = {
       {"window manager's close message", {"windows", url, "400", "300", "main=Close me"}, true},
@@ -184,11 +184,11 @@ TEST_F(WindowShellTest, AClosedLastWindowIsAnnouncedThenDestroyedAndTheLoopEndsW
   }
   // Web data went to the application's own folder, not to the program's default cache.
   EXPECT_TRUE(fs::is_directory(app_data_dir() / "webview" / "data"));
-  EXPECT_FALSE(fs::exists(home_ / ".cache" / "window_shell_host"));
-  EXPECT_FALSE(fs::exists(home_ / ".local" / "share" / "window_shell_host"));
+  EXPECT_FALSE(fs::exists(home_ / ".cache" / "framework_host"));
+  EXPECT_FALSE(fs::exists(home_ / ".local" / "share" / "framework_host"));
 }
 
-TEST_F(WindowShellTest, TheLoopRunsOnUntilTheLastOfSeveralWindowsIsClosed) {
+TEST_F(FrameworkHostTest, TheLoopRunsOnUntilTheLastOfSeveralWindowsIsClosed) {
   auto child =
       start({"windows", server_.url("/"), "400", "300", "a=First window", "b=Second window"});
   close_window("First window");
@@ -207,7 +207,7 @@ TEST_F(WindowShellTest, TheLoopRunsOnUntilTheLastOfSeveralWindowsIsClosed) {
             "destroyed b windows=0\n");
 }
 
-TEST_F(WindowShellTest, ASecondWindowWithTheSameLabelIsRefused) {
+TEST_F(FrameworkHostTest, ASecondWindowWithTheSameLabelIsRefused) {
   auto child = start({"duplicate-label", server_.url("/")});
   EXPECT_EQ(child->wait_for_exit(60s), 3) << read_text(home_ / "output");
   EXPECT_EQ(events(), "second window: a window with label `main` already exists\n");
@@ -222,7 +222,7 @@ std::string report_script(const std::string& report_path, const std::string& the
          then + " });</script>";
 }
 
-TEST_F(WindowShellTest, TheInitializationScriptRunsFirstInEveryTopLevelDocumentAndNeverInFrames) {
+TEST_F(FrameworkHostTest, TheInitializationScriptRunsFirstInEveryTopLevelDocumentAndNeverInFrames) {
   const std::string port = std::to_string(server_.port());
   server_.add_page("/frame", "<!doctype html><head>" +
                                  report_script("/report/frame-' + location.hostname + '",
@@ -259,7 +259,7 @@ TEST_F(WindowShellTest, TheInitializationScriptRunsFirstInEveryTopLevelDocumentA
   EXPECT_EQ(child->wait_for_exit(60s), 0);
 }
 
-TEST_F(WindowShellTest, AWindowHasItsTitleItsInnerSizeInLogicalPixelsAndTheDefaultIcon) {
+TEST_F(FrameworkHostTest, AWindowHasItsTitleItsInnerSizeInLogicalPixelsAndTheDefaultIcon) {
   const struct {
     std::string title;
     int width;
@@ -291,7 +291,7 @@ TEST_F(WindowShellTest, AWindowHasItsTitleItsInnerSizeInLogicalPixelsAndTheDefau
   }
 }
 
-TEST_F(WindowShellTest, ARestartStartsTheExecutableAgainWithItsArgumentsAndExitsWith0) {
+TEST_F(FrameworkHostTest, ARestartStartsTheExecutableAgainWithItsArgumentsAndExitsWith0) {
   const std::string marker = (home_ / "restarted").string();
   auto child = start({"restart", marker, "two words", "\xC3\xBCn\xC3\xAF"});
   EXPECT_EQ(child->wait_for_exit(60s), 0) << read_text(home_ / "output");

@@ -17,19 +17,19 @@
 namespace parvane::framework::gtk {
 
 // A top-level GTK window whose only child is a web view.
-class ShellWindow final : public WebViewWindow {
+class ModuleWindow final : public WebViewWindow {
  public:
   // Shows the window and starts loading options.url; the top-level frame runs `scripts` at the
   // start of every document.
   // Its navigations are put to `host` (see NavigationGuard).
-  ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-              const std::vector<std::string>& scripts);
-  ~ShellWindow() override;
-  ShellWindow(const ShellWindow&) = delete;
-  ShellWindow& operator=(const ShellWindow&) = delete;
+  ModuleWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
+               const std::vector<std::string>& scripts);
+  ~ModuleWindow() override;
+  ModuleWindow(const ModuleWindow&) = delete;
+  ModuleWindow& operator=(const ModuleWindow&) = delete;
 
   // The shell window that shows `web_view`, or null.
-  static ShellWindow* of(WebKitWebView* web_view);
+  static ModuleWindow* of(WebKitWebView* web_view);
 
   void request_close() override;
   void present() override;

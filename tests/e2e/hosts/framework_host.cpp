@@ -1,7 +1,7 @@
-// A program built on the window shell alone, for end-to-end tests of the shell's windows, event
-// loop and fatal errors.
+// A program built on the application framework alone, for end-to-end tests of the shell's windows,
+// event loop and fatal errors.
 //
-//   window_shell_host <scenario> [arguments...]
+//   framework_host <scenario> [arguments...]
 //
 // Lines describing what happened go to the file named by PARVANE_TEST_EVENTS, fatal errors to
 // the one named by PARVANE_TEST_PANICS.
@@ -243,7 +243,7 @@ const std::map<std::string, Scenario> scenarios = {
 int main(int argc, char** argv) {
   parvane::set_panic_hook(record_panic);
   if (argc < 2 || !scenarios.contains(argv[1])) {
-    std::fprintf(stderr, "usage: window_shell_host <scenario> [arguments...]\n");
+    std::fprintf(stderr, "usage: framework_host <scenario> [arguments...]\n");
     return 2;
   }
   try {

@@ -1,4 +1,4 @@
-#include "framework/gtk/webview/shell_window.hpp"
+#include "framework/gtk/webview/module_window.hpp"
 
 #include <cstring>
 #include <memory>
@@ -14,7 +14,7 @@ namespace parvane::framework::gtk {
 namespace {
 
 // Where a web view keeps a pointer to its shell window.
-constexpr const char* kShellWindowKey = "parvane-shell-window";
+constexpr const char* kModuleWindowKey = "parvane-shell-window";
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source) {
   const auto script = GRef<WebKitUserScript, webkit_user_script_unref>::adopt(
@@ -35,14 +35,14 @@ GObjectRef<WebKitUserContentManager> with_scripts(GObjectRef<WebKitUserContentMa
 
 }  // namespace
 
-ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
-                         const std::vector<std::string>& scripts)
+ModuleWindow::ModuleWindow(WindowHost& host, SpareWebView web_view, const WindowOptions& options,
+                           const std::vector<std::string>& scripts)
     : host_(host),
       content_manager_(with_scripts(std::move(web_view.content_manager), scripts)),
       navigation_(web_view.web_view.get(), host) {
   web_view_ = web_view.web_view.get();
   g_signal_connect(web_view_, "user-message-received", G_CALLBACK(on_user_message), this);
-  g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, this);
+  g_object_set_data(G_OBJECT(web_view_), kModuleWindowKey, this);
   answer_downloads_through(web_view_, &host_);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
@@ -76,11 +76,11 @@ ShellWindow::ShellWindow(WindowHost& host, SpareWebView web_view, const WindowOp
   gtk_widget_show_all(window_);
 }
 
-ShellWindow::~ShellWindow() {
+ModuleWindow::~ModuleWindow() {
   forget_settings();
   if (window_ != nullptr) {
     // Torn down with the application rather than closed: nobody is left to hear its events.
-    g_object_set_data(G_OBJECT(web_view_), kShellWindowKey, nullptr);
+    g_object_set_data(G_OBJECT(web_view_), kModuleWindowKey, nullptr);
     answer_downloads_through(web_view_, nullptr);
     g_signal_handlers_disconnect_by_data(web_view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -89,14 +89,14 @@ ShellWindow::~ShellWindow() {
   }
 }
 
-ShellWindow* ShellWindow::of(WebKitWebView* web_view) {
+ModuleWindow* ModuleWindow::of(WebKitWebView* web_view) {
   if (web_view == nullptr) {
     return nullptr;
   }
-  return static_cast<ShellWindow*>(g_object_get_data(G_OBJECT(web_view), kShellWindowKey));
+  return static_cast<ModuleWindow*>(g_object_get_data(G_OBJECT(web_view), kModuleWindowKey));
 }
 
-void ShellWindow::request_close() {
+void ModuleWindow::request_close() {
   if (window_ != nullptr) {
     // The shell's own reasons to close (a termination signal, the server's end, an installer
     // taking over) do not wait for the page, and end the save dialogs that would hold the close.
@@ -106,13 +106,13 @@ void ShellWindow::request_close() {
   }
 }
 
-void ShellWindow::present() {
+void ModuleWindow::present() {
   if (window_ != nullptr) {
     gtk_window_present(GTK_WINDOW(window_));
   }
 }
 
-void ShellWindow::destroy() {
+void ModuleWindow::destroy() {
   if (window_ != nullptr) {
     gtk_widget_destroy(window_);
     // The caller may block the loop next (a dialog): the window must leave the screen now, not
@@ -121,19 +121,19 @@ void ShellWindow::destroy() {
   }
 }
 
-WindowStatus ShellWindow::status() const {
+WindowStatus ModuleWindow::status() const {
   if (window_ == nullptr) {
     return {};
   }
   return window_status(window_, GTK_WIDGET(web_view_));
 }
 
-std::string ShellWindow::url() const {
+std::string ModuleWindow::url() const {
   const char* uri = web_view_ != nullptr ? webkit_web_view_get_uri(web_view_) : nullptr;
   return uri != nullptr ? uri : "";
 }
 
-void ShellWindow::eval_script(const std::string& script) {
+void ModuleWindow::eval_script(const std::string& script) {
   if (web_view_ != nullptr) {
     webkit_web_view_evaluate_javascript(web_view_, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
@@ -141,7 +141,7 @@ void ShellWindow::eval_script(const std::string& script) {
   }
 }
 
-void ShellWindow::toggle_maximize() {
+void ModuleWindow::toggle_maximize() {
   if (window_ == nullptr) {
     return;
   }
@@ -152,7 +152,7 @@ void ShellWindow::toggle_maximize() {
   }
 }
 
-void ShellWindow::toggle_devtools() {
+void ModuleWindow::toggle_devtools() {
   if (web_view_ == nullptr) {
     return;
   }
@@ -166,26 +166,26 @@ void ShellWindow::toggle_devtools() {
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view_), TRUE);
   g_signal_handlers_disconnect_by_data(inspector, this);
   g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
-                     static_cast<ShellWindow*>(self)->inspector_open_ = false;
+                     static_cast<ModuleWindow*>(self)->inspector_open_ = false;
                    }),
                    this);
   webkit_web_inspector_show(inspector);
   inspector_open_ = true;
 }
 
-void ShellWindow::scheme_request(WebRequest request, WebResponder responder) {
+void ModuleWindow::scheme_request(WebRequest request, WebResponder responder) {
   host_.scheme_request(std::move(request), std::move(responder));
 }
 
-void ShellWindow::forget_settings() {
+void ModuleWindow::forget_settings() {
   if (settings_ != nullptr) {
     g_signal_handlers_disconnect_by_data(settings_, this);
     settings_ = nullptr;
   }
 }
 
-gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  auto& window = *static_cast<ShellWindow*>(self);
+gboolean ModuleWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<ModuleWindow*>(self);
   // A page with unsaved work may keep the window: until it agrees, nothing of the close happens.
   if (!window.close_consent_->close_goes_ahead()) {
     return TRUE;
@@ -195,9 +195,9 @@ gboolean ShellWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
-  auto& window = *static_cast<ShellWindow*>(self);
-  g_object_set_data(G_OBJECT(window.web_view_), kShellWindowKey, nullptr);
+void ModuleWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto& window = *static_cast<ModuleWindow*>(self);
+  g_object_set_data(G_OBJECT(window.web_view_), kModuleWindowKey, nullptr);
   answer_downloads_through(window.web_view_, nullptr);
   g_signal_handlers_disconnect_by_data(window.web_view_, &window);
   window.close_consent_.reset();
@@ -208,8 +208,8 @@ void ShellWindow::on_destroy(GtkWidget*, gpointer self) {
   window.host_.destroyed();
 }
 
-gboolean ShellWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
-  auto& window = *static_cast<ShellWindow*>(self);
+gboolean ModuleWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
+  auto& window = *static_cast<ModuleWindow*>(self);
   const int scale = gtk_widget_get_scale_factor(widget);
   const PhysicalSize size{event->width * scale, event->height * scale};
   const PhysicalPosition position{event->x * scale, event->y * scale};
@@ -224,18 +224,18 @@ gboolean ShellWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, 
   return FALSE;
 }
 
-gboolean ShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<ShellWindow*>(self)->host_.changed({.kind = WindowEventKind::focused});
+gboolean ModuleWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<ModuleWindow*>(self)->host_.changed({.kind = WindowEventKind::focused});
   return FALSE;
 }
 
-gboolean ShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<ShellWindow*>(self)->host_.changed({.kind = WindowEventKind::blurred});
+gboolean ModuleWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<ModuleWindow*>(self)->host_.changed({.kind = WindowEventKind::blurred});
   return FALSE;
 }
 
-void ShellWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
-  auto& window = *static_cast<ShellWindow*>(self);
+void ModuleWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
+  auto& window = *static_cast<ModuleWindow*>(self);
   std::string theme = current_theme();
   if (theme != window.last_theme_) {
     window.last_theme_ = theme;
@@ -243,7 +243,7 @@ void ShellWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
   }
 }
 
-gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+gboolean ModuleWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
   if (std::strcmp(webkit_user_message_get_name(message), kChannelMessageName) != 0) {
     return FALSE;
   }
@@ -260,7 +260,7 @@ gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message
   g_variant_get_child(parameters, 2, "b", &top_frame);
   gsize size = 0;
   const void* bytes = g_variant_get_fixed_array(text.get(), &size, 1);
-  auto& window = *static_cast<ShellWindow*>(self);
+  auto& window = *static_cast<ModuleWindow*>(self);
   window.host_.script_message({.text = SharedText(text, {static_cast<const char*>(bytes), size}),
                                .document_url = document_url,
                                .top_frame = top_frame != FALSE});
