@@ -228,11 +228,18 @@ std::string_view inside_of(std::string_view text, const JsonStringLiteral& liter
   return text.substr(literal.begin + 1, literal.end - literal.begin - 2);
 }
 
+// Where the next literal begins, outside strings. The library reads a NUL outside strings as
+// the end of its input, so nothing after one is a literal it reads.
+std::size_t next_literal(std::string_view text, std::size_t from) {
+  const std::size_t at = text.find_first_of(std::string_view("\"\0", 2), from);
+  return at != std::string_view::npos && text[at] == '"' ? at : std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<JsonStringLiteral> find_long_json_strings(std::string_view text, std::size_t at_least) {
   std::vector<JsonStringLiteral> found;
-  std::size_t at = text.find('"');
+  std::size_t at = next_literal(text, 0);
   while (at != std::string_view::npos) {
     const std::optional<std::size_t> end = literal_end(text, at);
     if (!end) {
@@ -246,7 +253,7 @@ std::vector<JsonStringLiteral> find_long_json_strings(std::string_view text, std
             [&](std::uint32_t code_point) { literal.decoded_size += utf8_size(code_point); })) {
       found.push_back(literal);
     }
-    at = text.find('"', *end);
+    at = next_literal(text, *end);
   }
   return found;
 }

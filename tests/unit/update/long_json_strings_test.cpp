@@ -79,5 +79,19 @@ TEST(LongJsonStrings, OnlyValidLongLiteralsAreFound) {
   }
 }
 
+// The library reads a NUL outside strings as the end of its input: what follows one is never a
+// literal it reads, so the finder must not find one there either.
+TEST(LongJsonStrings, NothingAfterANulOutsideStringsIsALiteral) {
+  const std::string valid = long_literal("after");
+  const std::string text = "[" + valid + "]" + std::string(1, '\0') + "[" + valid + "]";
+  const std::vector<JsonStringLiteral> found = find_long_json_strings(text);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].begin, 1u);
+  EXPECT_EQ(document_reading(text), library_reading(text));
+  // As a fuzzer found it: one string to the library, then a NUL and more quotes.
+  const std::string one_string("\"I\"\0\0\0\x0f\"u\"\"\xd4\x94\"(", 15);
+  EXPECT_EQ(find_long_json_strings(one_string, 0).size(), 1u);
+}
+
 }  // namespace
 }  // namespace parvane::update
