@@ -84,6 +84,14 @@ const appdef::PlatformDescriptor& engine_platform() {
   return appdef::linux_platform();
 }
 
+std::string application_server() {
+  return "http://127.0.0.1:4123/";
+}
+
+std::string page_of_the_web() {
+  return "https://example.com/";
+}
+
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,
                                               framework::NavigationPolicy policy) {
   return std::make_unique<TwoPhaseDriver>(content, std::move(policy));

@@ -5,7 +5,8 @@
 // WebViewHost, and the engine carries out the answers. Each test program defines the two
 // functions below: the Linux unit tests with the GTK backend's two-phase route (every frame's
 // navigation checked for the shell's schemes, the top-level load put to the policy when it
-// starts), the Windows tests with the Win32 backend's route and an engine double.
+// starts), the Windows tests with the Win32 backend's route and an engine double, the end-to-end
+// tests with the GTK backend's real window on a real WebKitGTK web view (host/gtk/).
 
 #include <memory>
 #include <optional>
@@ -41,6 +42,11 @@ class WebViewDriver {
 
 // The platform whose form of custom-scheme addresses the engine serves.
 const appdef::PlatformDescriptor& engine_platform();
+
+// The application's server as the engine reaches it ("http://127.0.0.1:<port>/"), whose pages
+// "page" and "report" the engine can load, and a page of the web outside it.
+std::string application_server();
+std::string page_of_the_web();
 
 // A web view labelled "main" in the window "main". `content` must outlive it.
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,

@@ -1,0 +1,322 @@
+// The GTK backend as it ships: the application's real window (gtk::AppWindow with its
+// WebViewHost) on a real WebKitGTK web view with the real web-process extension, under Xvfb. Each
+// driver call makes the real page do what it says, and the driver waits for what the engine and
+// the host did about it: the shell's load opens the window on the address; a page's navigation
+// is a script of the page setting `location.href` (inside the user's activation for a gesture,
+// from a timer longer than the engine hands the activation on to, for none), through a
+// loopback server's 302 for a redirect; a message is posted through the page's real message
+// channel, by the document at the address the message claims.
+//
+// The driver learns what happened from the handlers the case passes, which it wraps: the policy's
+// answers, the refusal lines, the messages handed on. Every document of the window reports, at
+// its start, through the same message channel, with a marker the case's handler never sees; a
+// second marker after a posted message says when the channel has delivered everything before it.
+//
+// What a real page cannot do fails the call, so that a case that needs it runs on the other
+// drivers only (tests/CMakeLists.txt names the cases this driver runs).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/app.hpp"
+#include "host/gtk/real_engine.hpp"
+#include "host/web_view_driver.hpp"
+#include "support/http_test_server.hpp"
+
+namespace parvane::testing {
+namespace {
+
+using framework::NavigationAnswer;
+
+// Begins the driver's own messages; no case posts it.
+constexpr std::string_view kMarker = "\x01real-engine-driver:";
+
+std::string js(std::string_view text) {
+  return nlohmann::json(text).dump();
+}
+
+// Every document reports its address as it starts.
+std::string ready_script() {
+  return "window.ipc.postMessage(" + js(std::string(kMarker) + "ready ") + " + location.href);";
+}
+
+// The loopback server that plays the application's server and the web outside it: every page
+// is a plain document, and /hop/<n> answers with a redirect.
+HttpTestServer& server() {
+  static HttpTestServer* const instance = [] {
+    auto* made = new HttpTestServer();
+    for (const char* path : {"/", "/page", "/report", "/web"}) {
+      made->add_page(path, "<!doctype html><title>page</title><p>a page of the server");
+    }
+    return made;
+  }();
+  return *instance;
+}
+
+// What the wrapped handlers saw, shared with them.
+struct Seen {
+  std::multimap<std::string, std::uint64_t> ready;  // document address -> document number
+  std::vector<std::string> pings;
+  std::vector<std::pair<std::string, NavigationAnswer>> answers;
+  std::vector<std::string> refusals;
+  std::size_t handed_on = 0;
+};
+
+class RealEngineDriver final : public WebViewDriver {
+ public:
+  RealEngineDriver(const framework::WebContentHandlers& content, framework::NavigationPolicy policy)
+      : content_(content), policy_(std::move(policy)) {}
+
+  ~RealEngineDriver() override { close_window(); }
+
+  void shell_loads(const std::string& url) override {
+    // The GTK backend's shell chooses an address only as it opens a window: its next load is a
+    // new window on it.
+    close_window();
+    open_window(url);
+  }
+
+  NavigationAnswer page_navigates(const framework::NavigationStart& start) override {
+    ensure_window();
+    std::string address = start.url;
+    if (start.is_redirect) {
+      const std::string hop = "/hop/" + std::to_string(++hops_);
+      server().answer(hop, {.status = 302, .redirect_to = start.url});
+      address = server().url(hop);
+    }
+    const std::string move = "location.href = " + js(address) + ";";
+    run_in_page(start.user_gesture, move);
+    return settle(start.url);
+  }
+
+  NavigationAnswer page_opens_window(const framework::NewWindowRequest& request) override {
+    ensure_window();
+    if (!request.user_gesture) {
+      ADD_FAILURE() << "WebKit's popup blocker keeps window.open without the user's activation "
+                       "from the shell: a real page cannot ask for "
+                    << request.url << " so";
+      return NavigationAnswer::stop;
+    }
+    const std::size_t asked = seen_->answers.size();
+    // The page waits for the shell's answer to window.open, so the message after it comes after
+    // the host has decided.
+    sync("window.open(" + js(request.url) + ");");
+    // Without a policy, the host answers by itself, and nothing is loaded.
+    const NavigationAnswer answer =
+        seen_->answers.size() > asked ? seen_->answers[asked].second : NavigationAnswer::stop;
+    if (answer == NavigationAnswer::load_in_this_window) {
+      (void)settle(request.url);
+    }
+    return answer;
+  }
+
+  std::string current_url() const override { return window_ != nullptr ? window_->url() : ""; }
+
+  framework::MessageOutcome page_posts(framework::PostedMessage message) override {
+    ensure_window();
+    if (!content_.on_message) {
+      ADD_FAILURE() << "the GTK window keeps the host's answer to itself: without a handler, "
+                       "nothing of the real engine shows that a message went unheard";
+      return framework::MessageOutcome::unheard;
+    }
+    if (!message.top_frame || message.document_url != current_url()) {
+      ADD_FAILURE() << "a real page posts from the document it shows: "
+                    << (message.top_frame ? "top" : "sub") << "-frame " << message.document_url
+                    << " while the window shows " << current_url();
+      return framework::MessageOutcome::unheard;
+    }
+    const std::size_t before = seen_->handed_on;
+    window_->eval_script("window.ipc.postMessage(" + js(message.text.view()) + ");");
+    sync();
+    // The extension drops a message over the limit before the host sees it: it is as unread.
+    return seen_->handed_on > before ? framework::MessageOutcome::handed_on
+                                     : framework::MessageOutcome::too_large;
+  }
+
+  std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) override {
+    ADD_FAILURE() << "this driver does not make a page request " << request.url;
+    return std::nullopt;
+  }
+
+  framework::DownloadAnswer page_offers_download(
+      const framework::DownloadStart& download) override {
+    ADD_FAILURE() << "this driver does not offer " << download.url;
+    return framework::DownloadAnswer::cancel;
+  }
+
+  void shell_closes() override { ADD_FAILURE() << "this driver does not close its window"; }
+
+ private:
+  // The case's handlers, with the driver listening in.
+  framework::WebContentHandlers wrapped_content() {
+    framework::WebContentHandlers wrapped = content_;
+    wrapped.on_message = [seen = seen_, next = content_.on_message](framework::WebMessage message) {
+      const std::string_view text = message.text.view();
+      if (!text.starts_with(kMarker)) {
+        ++seen->handed_on;
+        next(std::move(message));
+        return;
+      }
+      const std::string_view said = text.substr(kMarker.size());
+      if (said.starts_with("ready ")) {
+        seen->ready.emplace(std::string(said.substr(6)), message.sender.document);
+      } else if (said.starts_with("ping ")) {
+        seen->pings.emplace_back(said.substr(5));
+      }
+    };
+    wrapped.on_refusal = [seen = seen_, next = content_.on_refusal](std::string line) {
+      seen->refusals.push_back(line);
+      if (next) {
+        next(std::move(line));
+      }
+    };
+    return wrapped;
+  }
+
+  framework::NavigationPolicy wrapped_policy() {
+    if (!policy_) {
+      return nullptr;
+    }
+    return [seen = seen_, next = policy_](const framework::NavigationRequest& request) {
+      const NavigationAnswer answer = next(request);
+      seen->answers.emplace_back(request.url, answer);
+      return answer;
+    };
+  }
+
+  void open_window(const std::string& url) {
+    framework::App& app = real_engine_app();
+    // The application's content goes to every web view, and "main" is one window's label: a
+    // case's second web view takes the place of its first.
+    if (open_driver != nullptr) {
+      open_driver->close_window();
+    }
+    open_driver = this;
+    seen_ = std::make_shared<Seen>();
+    app.serve_web_content(wrapped_content());
+    Result<framework::Window*> window = app.create_window({.label = "main",
+                                                           .url = url,
+                                                           .initialization_script = ready_script(),
+                                                           .title = "real engine driver",
+                                                           .navigation_policy = wrapped_policy()});
+    ASSERT_TRUE(window) << window.error().full_text();
+    window_ = window.value();
+    pump_until([&] { return seen_->ready.contains(url); }, "the shell's load of " + url);
+  }
+
+  // The cases that post first need a page to post from.
+  void ensure_window() {
+    if (window_ == nullptr) {
+      open_window(server().url("/"));
+    }
+  }
+
+  void close_window() {
+    if (window_ == nullptr) {
+      return;
+    }
+    framework::App& app = real_engine_app();
+    window_->destroy();
+    window_ = nullptr;
+    open_driver = nullptr;
+    pump_until([&] { return app.window_count() == 0; }, "the window's end");
+  }
+
+  void run_in_page(bool user_gesture, const std::string& script) {
+    // The engine runs the shell's script inside the user's activation, which it hands on to the
+    // script's timers of up to a second (also through a fetch's answer); a longer timer runs
+    // without it.
+    window_->eval_script(user_gesture ? script : "setTimeout(() => {" + script + "}, 1100);");
+  }
+
+  // Waits until the page's move to `url` has come to its end: its document reports, or the host
+  // refused it, or the policy kept the window where it is. Returns the host's answer.
+  NavigationAnswer settle(const std::string& url) {
+    const std::size_t ready = seen_->ready.count(url);
+    const std::size_t refused = seen_->refusals.size();
+    const std::size_t answered = seen_->answers.size();
+    const auto stopped = [&] {
+      for (std::size_t i = answered; i < seen_->answers.size(); ++i) {
+        if (seen_->answers[i].first == url &&
+            seen_->answers[i].second != NavigationAnswer::proceed) {
+          return true;
+        }
+      }
+      return false;
+    };
+    pump_until(
+        [&] {
+          return seen_->ready.count(url) > ready || seen_->refusals.size() > refused || stopped();
+        },
+        "the end of the page's move to " + url);
+    if (seen_->ready.count(url) > ready) {
+      return NavigationAnswer::proceed;
+    }
+    // The document that stays answers after the stopped load has let go of the window.
+    sync();
+    pump_until([&] { return current_url() != url; }, "the window's return from " + url);
+    // Refused by the host or stopped by the policy: the window stays.
+    return NavigationAnswer::stop;
+  }
+
+  // Runs `script` in the page, and waits until the page has delivered everything it posted
+  // before and meanwhile.
+  void sync(const std::string& script = "") {
+    const std::string ping = std::to_string(++pings_);
+    window_->eval_script(script + "window.ipc.postMessage(" +
+                         js(std::string(kMarker) + "ping " + ping) + ");");
+    pump_until([&] { return std::ranges::find(seen_->pings, ping) != seen_->pings.end(); },
+               "the page's answer " + ping);
+  }
+
+  template <class Done>
+  void pump_until(Done done, const std::string& what) {
+    // A bound on a wait that never ends, not a measure of speed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the real engine never came to " << what;
+        return;
+      }
+      real_engine_app().pump_events_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  const framework::WebContentHandlers& content_;
+  framework::NavigationPolicy policy_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+  framework::Window* window_ = nullptr;
+  int hops_ = 0;
+  int pings_ = 0;
+
+  static inline RealEngineDriver* open_driver = nullptr;
+};
+
+}  // namespace
+
+const appdef::PlatformDescriptor& engine_platform() {
+  return appdef::linux_platform();
+}
+
+std::string application_server() {
+  return server().url("/");
+}
+
+std::string page_of_the_web() {
+  // Another origin than the application's server, on loopback.
+  return server().url("/web", "localhost");
+}
+
+std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,
+                                              framework::NavigationPolicy policy) {
+  return std::make_unique<RealEngineDriver>(content, std::move(policy));
+}
+
+}  // namespace parvane::testing
