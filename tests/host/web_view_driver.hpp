@@ -32,6 +32,16 @@ class WebViewDriver {
   // The address of the document the engine shows.
   virtual std::string current_url() const = 0;
   virtual framework::MessageOutcome page_posts(framework::PostedMessage message) = 0;
+  // The top-level document posts `message` while its window is on its way to `start`, before
+  // the new document has come (once a redirect has come, WebKit shows its address meanwhile).
+  // Then the move ends as in page_navigates.
+  struct PostedOnTheWay {
+    framework::MessageOutcome outcome;
+    std::string shown;  // the address the engine showed when the message arrived
+    framework::NavigationAnswer answer;
+  };
+  virtual PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
+                                               const framework::NavigationStart& start) = 0;
   // The answer of a request on a custom scheme, if one came while the call ran.
   virtual std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) = 0;
   virtual framework::DownloadAnswer page_offers_download(

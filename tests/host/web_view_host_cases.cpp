@@ -281,6 +281,34 @@ TEST(WebViewHost, AMessageIsStampedWithItsOwnDocumentNeverTheOneShownNow) {
   EXPECT_FALSE(recorded.messages[1].sender.top_frame);
 }
 
+TEST(WebViewHost, AMessagePostedOnTheWayOutIsStampedWithTheDocumentThatPostedIt) {
+  RecordedContent recorded;
+  const auto web_view = drive_web_view(recorded.content, nullptr);
+  web_view->shell_loads(app_page());
+  const std::string server_page = application_server() + "page";
+  // The redirect race: the engine shows the redirect's address while the old document still
+  // runs.
+  const WebViewDriver::PostedOnTheWay posted = web_view->page_posts_on_its_way(
+      {.text = std::string("leaving"), .document_url = app_page(), .top_frame = true},
+      {.url = server_page, .is_redirect = true});
+  EXPECT_EQ(posted.outcome, MessageOutcome::handed_on);
+  EXPECT_EQ(posted.shown, server_page);
+  EXPECT_EQ(posted.answer, NavigationAnswer::proceed);
+  EXPECT_EQ(web_view->current_url(), server_page);
+  EXPECT_EQ(web_view->page_posts(
+                {.text = std::string("arrived"), .document_url = server_page, .top_frame = true}),
+            MessageOutcome::handed_on);
+  ASSERT_EQ(recorded.messages.size(), 2u);
+  const framework::PageSender& leaving = recorded.messages[0].sender;
+  const framework::PageSender& arrived = recorded.messages[1].sender;
+  EXPECT_EQ(recorded.messages[0].text, "leaving");
+  EXPECT_EQ(leaving.document_url, app_page());
+  EXPECT_TRUE(leaving.top_frame);
+  EXPECT_EQ(arrived.document_url, server_page);
+  // The next document's messages are of another document.
+  EXPECT_EQ(arrived.document, leaving.document + 1);
+}
+
 TEST(WebViewHost, AMessageOverTheLimitIsDroppedUnreadAndOneAtItPasses) {
   RecordedContent recorded;
   recorded.content.max_message_bytes = 256;
@@ -448,6 +476,29 @@ TEST_F(HostedBridge, AMessageIsJudgedByTheDocumentThatPostedIt) {
             MessageOutcome::handed_on);
   EXPECT_TRUE(pages->take_scripts().empty());
   EXPECT_TRUE(some_error_line_has("dropped a bridge message from a sub-frame in window \"main\""));
+}
+
+TEST_F(HostedBridge, AMessagePostedOnTheWayOutIsJudgedByTheDocumentThatPostedIt) {
+  const std::string server_page = application_server() + "page";
+  // The application's document posts while the window already shows the server's page: it is
+  // answered as the application.
+  const WebViewDriver::PostedOnTheWay posted = web_view->page_posts_on_its_way(
+      {.text = version_message(), .document_url = app_page(), .top_frame = true},
+      {.url = server_page, .is_redirect = true});
+  EXPECT_EQ(posted.outcome, MessageOutcome::handed_on);
+  EXPECT_EQ(posted.shown, server_page);
+  std::vector<std::string> scripts = pages->take_scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("1.0.0"), std::string::npos) << scripts[0];
+
+  // The server's document, once there, is not.
+  EXPECT_EQ(web_view->page_posts(
+                {.text = version_message(), .document_url = server_page, .top_frame = true}),
+            MessageOutcome::handed_on);
+  scripts = pages->take_scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].find("1.0.0"), std::string::npos);
+  EXPECT_NE(scripts[0].find("not allowed by ACL"), std::string::npos) << scripts[0];
 }
 
 TEST_F(HostedBridge, TheBridgesSizeLimitIsTheHostsAndAMessageOverItNeverReachesTheBridge) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -60,6 +61,12 @@ HttpTestServer& server() {
   return *instance;
 }
 
+// The path of `url` on the driver's server, or "" for an address elsewhere.
+std::string path_on_server(const std::string& url) {
+  const std::string root = server().url("/");
+  return url.starts_with(root) ? url.substr(root.size() - 1) : "";
+}
+
 // What the wrapped handlers saw, shared with them.
 struct Seen {
   std::multimap<std::string, std::uint64_t> ready;  // document address -> document number
@@ -85,15 +92,9 @@ class RealEngineDriver final : public WebViewDriver {
 
   NavigationAnswer page_navigates(const framework::NavigationStart& start) override {
     ensure_window();
-    std::string address = start.url;
-    if (start.is_redirect) {
-      const std::string hop = "/hop/" + std::to_string(++hops_);
-      server().answer(hop, {.status = 302, .redirect_to = start.url});
-      address = server().url(hop);
-    }
-    const std::string move = "location.href = " + js(address) + ";";
-    run_in_page(start.user_gesture, move);
-    return settle(start.url);
+    const Marks before = marks(start.url);
+    run_in_page(start.user_gesture, "location.href = " + js(address_for(start)) + ";");
+    return settle(start.url, before);
   }
 
   NavigationAnswer page_opens_window(const framework::NewWindowRequest& request) override {
@@ -104,6 +105,7 @@ class RealEngineDriver final : public WebViewDriver {
                     << request.url << " so";
       return NavigationAnswer::stop;
     }
+    const Marks before = marks(request.url);
     const std::size_t asked = seen_->answers.size();
     // The page waits for the shell's answer to window.open, so the message after it comes after
     // the host has decided.
@@ -112,7 +114,7 @@ class RealEngineDriver final : public WebViewDriver {
     const NavigationAnswer answer =
         seen_->answers.size() > asked ? seen_->answers[asked].second : NavigationAnswer::stop;
     if (answer == NavigationAnswer::load_in_this_window) {
-      (void)settle(request.url);
+      (void)settle(request.url, before);
     }
     return answer;
   }
@@ -132,12 +134,36 @@ class RealEngineDriver final : public WebViewDriver {
                     << " while the window shows " << current_url();
       return framework::MessageOutcome::unheard;
     }
-    const std::size_t before = seen_->handed_on;
-    window_->eval_script("window.ipc.postMessage(" + js(message.text.view()) + ");");
-    sync();
-    // The extension drops a message over the limit before the host sees it: it is as unread.
-    return seen_->handed_on > before ? framework::MessageOutcome::handed_on
-                                     : framework::MessageOutcome::too_large;
+    return post_from_document(std::move(message));
+  }
+
+  PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
+                                       const framework::NavigationStart& start) override {
+    ensure_window();
+    const std::string path = path_on_server(start.url);
+    if (path.empty()) {
+      ADD_FAILURE() << "the driver holds a load of its own server only: " << start.url;
+      return {};
+    }
+    // The server holds the answer, so the load stays on its way while the old document posts.
+    server().hold(path);
+    const Marks before = marks(start.url);
+    const std::size_t requested = server().requests().size();
+    run_in_page(start.user_gesture, "location.href = " + js(address_for(start)) + ";");
+    pump_until(
+        [&] {
+          const std::vector<SeenRequest> seen = server().requests();
+          return current_url() == start.url &&
+                 std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(requested), seen.end(),
+                             [&](const SeenRequest& request) { return request.target == path; });
+        },
+        "the load of " + start.url + " on its way");
+    PostedOnTheWay posted;
+    posted.outcome = post_from_document(std::move(message));
+    posted.shown = current_url();
+    server().release(path);
+    posted.answer = settle(start.url, before);
+    return posted;
   }
 
   std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) override {
@@ -236,14 +262,45 @@ class RealEngineDriver final : public WebViewDriver {
     window_->eval_script(user_gesture ? script : "setTimeout(() => {" + script + "}, 1100);");
   }
 
+  // Where the page goes for `start`: the address itself, or for a redirect a page of the
+  // server that answers with it.
+  std::string address_for(const framework::NavigationStart& start) {
+    if (!start.is_redirect) {
+      return start.url;
+    }
+    const std::string hop = "/hop/" + std::to_string(++hops_);
+    server().answer(hop, {.status = 302, .redirect_to = start.url});
+    return server().url(hop);
+  }
+
+  // The top-level document posts `message` through its channel.
+  framework::MessageOutcome post_from_document(framework::PostedMessage message) {
+    const std::size_t before = seen_->handed_on;
+    sync("window.ipc.postMessage(" + js(message.text.view()) + ");");
+    // The extension drops a message over the limit before the host sees it: it is as unread.
+    return seen_->handed_on > before ? framework::MessageOutcome::handed_on
+                                     : framework::MessageOutcome::too_large;
+  }
+
+  // What the driver had seen of a move to an address before it began.
+  struct Marks {
+    std::size_t ready;
+    std::size_t refused;
+    std::size_t answered;
+  };
+  Marks marks(const std::string& url) const {
+    return {.ready = seen_->ready.count(url),
+            .refused = seen_->refusals.size(),
+            .answered = seen_->answers.size()};
+  }
+
   // Waits until the page's move to `url` has come to its end: its document reports, or the host
   // refused it, or the policy kept the window where it is. Returns the host's answer.
-  NavigationAnswer settle(const std::string& url) {
-    const std::size_t ready = seen_->ready.count(url);
-    const std::size_t refused = seen_->refusals.size();
-    const std::size_t answered = seen_->answers.size();
+  NavigationAnswer settle(const std::string& url, const Marks& before) {
+    const std::size_t ready = before.ready;
+    const std::size_t refused = before.refused;
     const auto stopped = [&] {
-      for (std::size_t i = answered; i < seen_->answers.size(); ++i) {
+      for (std::size_t i = before.answered; i < seen_->answers.size(); ++i) {
         if (seen_->answers[i].first == url &&
             seen_->answers[i].second != NavigationAnswer::proceed) {
           return true;
