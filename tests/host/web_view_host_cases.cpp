@@ -309,6 +309,22 @@ TEST(WebViewHost, AMessagePostedOnTheWayOutIsStampedWithTheDocumentThatPostedIt)
   EXPECT_EQ(arrived.document, leaving.document + 1);
 }
 
+TEST(WebViewHost, AMessageFromASubFrameIsStampedWithTheFramesDocument) {
+  RecordedContent recorded;
+  const auto web_view = drive_web_view(recorded.content, nullptr);
+  web_view->shell_loads(application_server());
+  const std::string frame = page_of_the_web() + "frame";
+  EXPECT_EQ(web_view->page_posts(
+                {.text = std::string("framed"), .document_url = frame, .top_frame = false}),
+            MessageOutcome::handed_on);
+  // What a sub-frame posts may come without its text (the GTK backend's extension drops it
+  // early: no sub-frame is answered); who sent it comes all the same.
+  ASSERT_EQ(recorded.messages.size(), 1u);
+  EXPECT_EQ(recorded.messages[0].sender.document_url, frame);
+  EXPECT_FALSE(recorded.messages[0].sender.top_frame);
+  EXPECT_EQ(recorded.messages[0].sender.webview_label, "main");
+}
+
 TEST(WebViewHost, AMessageOverTheLimitIsDroppedUnreadAndOneAtItPasses) {
   RecordedContent recorded;
   recorded.content.max_message_bytes = 256;
@@ -469,8 +485,9 @@ TEST_F(HostedBridge, AMessageIsJudgedByTheDocumentThatPostedIt) {
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0].find("1.0.0"), std::string::npos);
   EXPECT_NE(scripts[0].find("not allowed by ACL"), std::string::npos) << scripts[0];
+}
 
-  // A sub-frame of the application's own origin gets no answer at all.
+TEST_F(HostedBridge, ASubFrameOfTheApplicationOriginGetsNoAnswer) {
   EXPECT_EQ(web_view->page_posts(
                 {.text = version_message(), .document_url = app_page(), .top_frame = false}),
             MessageOutcome::handed_on);

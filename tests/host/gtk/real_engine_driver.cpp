@@ -53,7 +53,7 @@ std::string ready_script() {
 HttpTestServer& server() {
   static HttpTestServer* const instance = [] {
     auto* made = new HttpTestServer();
-    for (const char* path : {"/", "/page", "/report", "/web"}) {
+    for (const char* path : {"/", "/page", "/report"}) {
       made->add_page(path, "<!doctype html><title>page</title><p>a page of the server");
     }
     return made;
@@ -61,10 +61,22 @@ HttpTestServer& server() {
   return *instance;
 }
 
-// The path of `url` on the driver's server, or "" for an address elsewhere.
+// The path of `url` on the driver's server (by either of its names), or "" for an address
+// elsewhere.
 std::string path_on_server(const std::string& url) {
-  const std::string root = server().url("/");
-  return url.starts_with(root) ? url.substr(root.size() - 1) : "";
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    const std::string root = server().url("/", host);
+    if (url.starts_with(root)) {
+      return url.substr(root.size() - 1);
+    }
+  }
+  return "";
+}
+
+// "<scheme>://<host>[:<port>]" of an absolute address.
+std::string origin_of(const std::string& url) {
+  const std::size_t authority = url.find("://");
+  return authority == std::string::npos ? url : url.substr(0, url.find('/', authority + 3));
 }
 
 // What the wrapped handlers saw, shared with them.
@@ -128,10 +140,13 @@ class RealEngineDriver final : public WebViewDriver {
                        "nothing of the real engine shows that a message went unheard";
       return framework::MessageOutcome::unheard;
     }
-    if (!message.top_frame || message.document_url != current_url()) {
-      ADD_FAILURE() << "a real page posts from the document it shows: "
-                    << (message.top_frame ? "top" : "sub") << "-frame " << message.document_url
-                    << " while the window shows " << current_url();
+    if (!message.top_frame) {
+      return post_from_frame(std::move(message));
+    }
+    if (message.document_url != current_url()) {
+      ADD_FAILURE() << "a real page's top-level document is the one the window shows: it cannot "
+                       "post as "
+                    << message.document_url << " while the window shows " << current_url();
       return framework::MessageOutcome::unheard;
     }
     return post_from_document(std::move(message));
@@ -282,6 +297,40 @@ class RealEngineDriver final : public WebViewDriver {
                                      : framework::MessageOutcome::too_large;
   }
 
+  // A frame of the current document at `message.document_url` posts `message`, and the
+  // document pings after it (the extension sends a sub-frame's text empty, so the frame's own
+  // ping could not be told apart): the document reaches into a frame of its own origin, and
+  // asks a frame of another origin, which the server serves to pass on what it is sent and say
+  // so.
+  framework::MessageOutcome post_from_frame(framework::PostedMessage message) {
+    const std::string ping = std::to_string(++pings_);
+    const std::string text = js(message.text.view());
+    const std::string post_ping =
+        "window.ipc.postMessage(" + js(std::string(kMarker) + "ping " + ping) + ");";
+    std::string post;
+    if (origin_of(message.document_url) == origin_of(current_url())) {
+      post = "f.contentWindow.ipc.postMessage(" + text + "); " + post_ping;
+    } else if (const std::string path = path_on_server(message.document_url); !path.empty()) {
+      server().add_page(path,
+                        "<!doctype html><script>addEventListener('message', (event) => {"
+                        "window.ipc.postMessage(event.data);"
+                        "event.source.postMessage('passed on', '*');});</script>");
+      post = "addEventListener('message', (event) => { if (event.source === f.contentWindow) { " +
+             post_ping + " } }); f.contentWindow.postMessage(" + text + ", '*');";
+    } else {
+      ADD_FAILURE() << "the driver frames its own server's pages only: " << message.document_url;
+      return framework::MessageOutcome::unheard;
+    }
+    const std::size_t before = seen_->handed_on;
+    window_->eval_script("{ const f = document.createElement('iframe'); f.onload = () => { " +
+                         post + " }; f.src = " + js(message.document_url) +
+                         "; document.documentElement.appendChild(f); }");
+    pump_until([&] { return std::ranges::find(seen_->pings, ping) != seen_->pings.end(); },
+               "the frame's answer " + ping);
+    return seen_->handed_on > before ? framework::MessageOutcome::handed_on
+                                     : framework::MessageOutcome::too_large;
+  }
+
   // What the driver had seen of a move to an address before it began.
   struct Marks {
     std::size_t ready;
@@ -368,7 +417,7 @@ std::string application_server() {
 
 std::string page_of_the_web() {
   // Another origin than the application's server, on loopback.
-  return server().url("/web", "localhost");
+  return server().url("/", "localhost");
 }
 
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,
