@@ -347,23 +347,16 @@ TEST(WebViewHost, AMessageIsUnheardWithoutAHandler) {
             MessageOutcome::unheard);
 }
 
-TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSenderAndOthersGet404) {
+struct RequestCase {
+  std::string url;
+  std::optional<std::string> scheme;  // the handler that answers; none: a 404
+};
+
+void expect_answers(const std::vector<RequestCase>& cases) {
   RecordedContent recorded;
   const auto web_view = drive_web_view(recorded.content, nullptr);
   web_view->shell_loads(app_page());
-  struct Case {
-    std::string url;
-    std::optional<std::string> scheme;  // the handler that answers; none: a 404
-  };
-  const Case cases[] = {
-      {app_page(), std::string(appdef::kAppOriginScheme)},
-      {upper(base(appdef::kCommandScheme)) + "plugin%3Aapp%7Cversion",
-       std::string(appdef::kCommandScheme)},
-      {"https://example.com/", std::nullopt},
-      {"unknown://localhost/", std::nullopt},
-      {"not an address", std::nullopt},
-  };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.url);
     recorded.requests.clear();
     const std::optional<framework::HttpResponse> response =
@@ -380,6 +373,23 @@ TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSenderAndOthersGet404
     EXPECT_EQ(recorded.requests[0].sender.webview_label, "main");
     EXPECT_EQ(recorded.requests[0].sender.document, 1u);
   }
+}
+
+TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSender) {
+  expect_answers({
+      {app_page(), std::string(appdef::kAppOriginScheme)},
+      {upper(base(appdef::kCommandScheme)) + "plugin%3Aapp%7Cversion",
+       std::string(appdef::kCommandScheme)},
+  });
+}
+
+// Addresses a page's engine would never bring to the shell's schemes.
+TEST(WebViewHost, RequestsOnNoSchemeOfTheApplicationGet404) {
+  expect_answers({
+      {"https://example.com/", std::nullopt},
+      {"unknown://localhost/", std::nullopt},
+      {"not an address", std::nullopt},
+  });
 }
 
 TEST(WebViewHost, DownloadsWaitForTheUserUntilTheWindowIsOnItsWayOut) {

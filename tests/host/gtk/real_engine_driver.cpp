@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -79,8 +81,26 @@ std::string origin_of(const std::string& url) {
   return authority == std::string::npos ? url : url.substr(0, url.find('/', authority + 3));
 }
 
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 // What the wrapped handlers saw, shared with them.
 struct Seen {
+  // The applications' answers to requests on its schemes, which may come from any thread.
+  void answered(std::string url, framework::HttpResponse response) {
+    const std::lock_guard lock(mutex);
+    answers_to_requests.emplace_back(std::move(url), std::move(response));
+  }
+  std::vector<std::pair<std::string, framework::HttpResponse>> answered_requests() const {
+    const std::lock_guard lock(mutex);
+    return answers_to_requests;
+  }
+  mutable std::mutex mutex;
+  std::vector<std::pair<std::string, framework::HttpResponse>> answers_to_requests;
+
   std::multimap<std::string, std::uint64_t> ready;  // document address -> document number
   std::vector<std::string> pings;
   std::vector<std::pair<std::string, NavigationAnswer>> answers;
@@ -182,7 +202,27 @@ class RealEngineDriver final : public WebViewDriver {
   }
 
   std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) override {
-    ADD_FAILURE() << "this driver does not make a page request " << request.url;
+    ensure_window();
+    if (request.method != "GET" || !request.headers.empty() || !request.body.empty()) {
+      // A page's fetch sets its own Origin, which a case claims for itself.
+      ADD_FAILURE() << "the driver's page fetches plain GETs only: " << request.method << " "
+                    << request.url;
+      return std::nullopt;
+    }
+    const std::size_t before = seen_->answered_requests().size();
+    const std::string ping = std::to_string(++pings_);
+    // A fetch of another scheme may not read its answer; the handler's answer is what counts.
+    window_->eval_script("fetch(" + js(request.url) +
+                         ").catch(() => {}).then(() => window.ipc.postMessage(" +
+                         js(std::string(kMarker) + "ping " + ping) + "));");
+    pump_until([&] { return std::ranges::find(seen_->pings, ping) != seen_->pings.end(); },
+               "the page's fetch of " + request.url);
+    const auto answered = seen_->answered_requests();
+    for (std::size_t i = before; i < answered.size(); ++i) {
+      if (lower(answered[i].first) == lower(request.url)) {
+        return answered[i].second;
+      }
+    }
     return std::nullopt;
   }
 
@@ -212,6 +252,18 @@ class RealEngineDriver final : public WebViewDriver {
         seen->pings.emplace_back(said.substr(5));
       }
     };
+    for (auto& [scheme, handler] : wrapped.schemes) {
+      handler = [seen = seen_, next = handler](framework::WebRequest request,
+                                               framework::WebResponder responder) {
+        auto inner = std::make_shared<framework::WebResponder>(std::move(responder));
+        std::string url = request.url;
+        next(std::move(request),
+             framework::WebResponder([seen, inner, url](framework::HttpResponse response) {
+               seen->answered(url, response);
+               std::move(*inner).respond(std::move(response));
+             }));
+      };
+    }
     wrapped.on_refusal = [seen = seen_, next = content_.on_refusal](std::string line) {
       seen->refusals.push_back(line);
       if (next) {
