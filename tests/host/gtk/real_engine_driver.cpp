@@ -4,8 +4,9 @@
 // the host did about it: the shell's load opens the window on the address; a page's navigation
 // is a script of the page setting `location.href` (inside the user's activation for a gesture,
 // from a timer longer than the engine hands the activation on to, for none), through a
-// loopback server's 302 for a redirect; a message is posted through the page's real message
-// channel, by the document at the address the message claims.
+// loopback server's 302 for a redirect, which the server may hold while the old document posts;
+// a message is posted through the page's real message channel, by the document or by a frame at
+// the address the message claims; a request is the page's fetch.
 //
 // The driver learns what happened from the handlers the case passes, which it wraps: the policy's
 // answers, the refusal lines, the messages handed on. Every document of the window reports, at
@@ -53,6 +54,7 @@ std::string ready_script() {
 // The loopback server that plays the application's server and the web outside it: every page
 // is a plain document, and /hop/<n> answers with a redirect.
 HttpTestServer& server() {
+  // Never destroyed: web processes may still ask it while the program ends.
   static HttpTestServer* const instance = [] {
     auto* made = new HttpTestServer();
     for (const char* path : {"/", "/page", "/report"}) {
@@ -103,7 +105,13 @@ struct Seen {
 
   std::multimap<std::string, std::uint64_t> ready;  // document address -> document number
   std::vector<std::string> pings;
-  std::vector<std::pair<std::string, NavigationAnswer>> answers;
+  // The policy's answers, to top-level navigations and to new windows.
+  struct Answer {
+    std::string url;
+    bool new_window;
+    NavigationAnswer answer;
+  };
+  std::vector<Answer> answers;
   std::vector<std::string> refusals;
   std::size_t handed_on = 0;
 };
@@ -144,7 +152,7 @@ class RealEngineDriver final : public WebViewDriver {
     sync("window.open(" + js(request.url) + ");");
     // Without a policy, the host answers by itself, and nothing is loaded.
     const NavigationAnswer answer =
-        seen_->answers.size() > asked ? seen_->answers[asked].second : NavigationAnswer::stop;
+        seen_->answers.size() > asked ? seen_->answers[asked].answer : NavigationAnswer::stop;
     if (answer == NavigationAnswer::load_in_this_window) {
       (void)settle(request.url, before);
     }
@@ -279,7 +287,8 @@ class RealEngineDriver final : public WebViewDriver {
     }
     return [seen = seen_, next = policy_](const framework::NavigationRequest& request) {
       const NavigationAnswer answer = next(request);
-      seen->answers.emplace_back(request.url, answer);
+      seen->answers.push_back(
+          {.url = request.url, .new_window = request.new_window, .answer = answer});
       return answer;
     };
   }
@@ -402,8 +411,9 @@ class RealEngineDriver final : public WebViewDriver {
     const std::size_t refused = before.refused;
     const auto stopped = [&] {
       for (std::size_t i = before.answered; i < seen_->answers.size(); ++i) {
-        if (seen_->answers[i].first == url &&
-            seen_->answers[i].second != NavigationAnswer::proceed) {
+        const Seen::Answer& given = seen_->answers[i];
+        // The answer to a new window sends this one there, if anything.
+        if (given.url == url && !given.new_window && given.answer != NavigationAnswer::proceed) {
           return true;
         }
       }
