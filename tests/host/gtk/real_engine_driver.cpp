@@ -2,8 +2,8 @@
 // WebViewHost) on a real WebKitGTK web view with the real web-process extension, under Xvfb. Each
 // driver call makes the real page do what it says, and the driver waits for what the engine and
 // the host did about it: the shell's load opens the window on the address; a page's navigation
-// is a script of the page setting `location.href` (inside the user's activation for a gesture,
-// from a timer longer than the engine hands the activation on to, for none), through a
+// is the user's click on a link (xdotool) for a gesture, or for none the page's script setting
+// `location.href` from a timer longer than the engine hands the user's activation on to, through a
 // loopback server's 302 for a redirect, which the server may hold while the old document posts;
 // a message is posted through the page's real message channel, by the document or by a frame at
 // the address the message claims; a request is the page's fetch.
@@ -32,12 +32,16 @@
 #include "framework/app.hpp"
 #include "host/gtk/real_engine.hpp"
 #include "host/web_view_driver.hpp"
+#include "support/child_process.hpp"
 #include "support/http_test_server.hpp"
 
 namespace parvane::testing {
 namespace {
 
 using framework::NavigationAnswer;
+
+// The title of the driver's window, by which a click finds it.
+constexpr std::string_view kTitle = "real engine driver";
 
 // Begins the driver's own messages; no case posts it.
 constexpr std::string_view kMarker = "\x01real-engine-driver:";
@@ -133,15 +137,15 @@ class RealEngineDriver final : public WebViewDriver {
   NavigationAnswer page_navigates(const framework::NavigationStart& start) override {
     ensure_window();
     const Marks before = marks(start.url);
-    run_in_page(start.user_gesture, "location.href = " + js(address_for(start)) + ";");
+    page_goes(address_for(start), start.user_gesture);
     return settle(start.url, before);
   }
 
   NavigationAnswer page_opens_window(const framework::NewWindowRequest& request) override {
     ensure_window();
     if (!request.user_gesture) {
-      ADD_FAILURE() << "WebKit's popup blocker keeps window.open without the user's activation "
-                       "from the shell: a real page cannot ask for "
+      ADD_FAILURE() << "WebKit's popup blocker keeps window.open without the user's click from "
+                       "the shell: a real page cannot ask for "
                     << request.url << " so";
       return NavigationAnswer::stop;
     }
@@ -149,7 +153,11 @@ class RealEngineDriver final : public WebViewDriver {
     const std::size_t asked = seen_->answers.size();
     // The page waits for the shell's answer to window.open, so the message after it comes after
     // the host has decided.
-    sync("window.open(" + js(request.url) + ");");
+    const std::string ping = std::to_string(++pings_);
+    user_clicks("", "window.open(" + js(request.url) + "); window.ipc.postMessage(" +
+                        js(std::string(kMarker) + "ping " + ping) + ");");
+    pump_until([&] { return std::ranges::find(seen_->pings, ping) != seen_->pings.end(); },
+               "the page's answer " + ping);
     // Without a policy, the host answers by itself, and nothing is loaded.
     const NavigationAnswer answer =
         seen_->answers.size() > asked ? seen_->answers[asked].answer : NavigationAnswer::stop;
@@ -192,7 +200,7 @@ class RealEngineDriver final : public WebViewDriver {
     server().hold(path);
     const Marks before = marks(start.url);
     const std::size_t requested = server().requests().size();
-    run_in_page(start.user_gesture, "location.href = " + js(address_for(start)) + ";");
+    page_goes(address_for(start), start.user_gesture);
     pump_until(
         [&] {
           const std::vector<SeenRequest> seen = server().requests();
@@ -306,10 +314,11 @@ class RealEngineDriver final : public WebViewDriver {
     Result<framework::Window*> window = app.create_window({.label = "main",
                                                            .url = url,
                                                            .initialization_script = ready_script(),
-                                                           .title = "real engine driver",
+                                                           .title = std::string(kTitle),
                                                            .navigation_policy = wrapped_policy()});
     ASSERT_TRUE(window) << window.error().full_text();
     window_ = window.value();
+    x_window_.clear();
     pump_until([&] { return seen_->ready.contains(url); }, "the shell's load of " + url);
   }
 
@@ -331,11 +340,39 @@ class RealEngineDriver final : public WebViewDriver {
     pump_until([&] { return app.window_count() == 0; }, "the window's end");
   }
 
-  void run_in_page(bool user_gesture, const std::string& script) {
-    // The engine runs the shell's script inside the user's activation, which it hands on to the
-    // script's timers of up to a second (also through a fetch's answer); a longer timer runs
-    // without it.
-    window_->eval_script(user_gesture ? script : "setTimeout(() => {" + script + "}, 1100);");
+  // The page goes to `address`: the user clicks a link to it, or the page's script sets
+  // `location.href`. The engine runs the shell's script inside the user's activation, which it
+  // hands on to the script's timers of up to a second (also through a fetch's answer): the
+  // script that goes runs from a longer timer.
+  void page_goes(const std::string& address, bool user_gesture) {
+    if (user_gesture) {
+      user_clicks(address, "");
+    } else {
+      window_->eval_script("setTimeout(() => { location.href = " + js(address) + "; }, 1100);");
+    }
+  }
+
+  // The user clicks a link that the page lays over the whole of itself: to `address`, or, with
+  // `on_click`, a script that runs instead.
+  void user_clicks(const std::string& address, const std::string& on_click) {
+    std::string link =
+        "{ const a = document.createElement('a'); a.href = " + js(address) +
+        "; a.style.position = 'fixed'; a.style.inset = '0'; a.style.zIndex = '2147483647';";
+    if (!on_click.empty()) {
+      link +=
+          " a.addEventListener('click', (event) => { event.preventDefault(); " + on_click + " });";
+    }
+    sync(link + " document.documentElement.appendChild(a); }");
+    if (x_window_.empty()) {
+      const CommandResult found =
+          run_command({"xdotool", "search", "--sync", "--name", "^" + std::string(kTitle) + "$"});
+      x_window_ = found.output.substr(0, found.output.find('\n'));
+    }
+    ASSERT_FALSE(x_window_.empty()) << "no X window titled " << kTitle;
+    ASSERT_EQ(
+        run_command({"xdotool", "mousemove", "--window", x_window_, "200", "200", "click", "1"})
+            .exit_code,
+        0);
   }
 
   // Where the page goes for `start`: the address itself, or for a redirect a page of the
@@ -461,6 +498,7 @@ class RealEngineDriver final : public WebViewDriver {
   framework::NavigationPolicy policy_;
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
   framework::Window* window_ = nullptr;
+  std::string x_window_;  // its X window, once a click needed it
   int hops_ = 0;
   int pings_ = 0;
 
