@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "framework/app.hpp"
+#include "host/gtk/loopback_site.hpp"
 #include "host/gtk/real_engine.hpp"
 #include "host/web_view_driver.hpp"
 #include "support/child_process.hpp"
@@ -53,38 +54,6 @@ std::string js(std::string_view text) {
 // Every document reports its address as it starts.
 std::string ready_script() {
   return "window.ipc.postMessage(" + js(std::string(kMarker) + "ready ") + " + location.href);";
-}
-
-// The loopback server that plays the application's server and the web outside it: every page
-// is a plain document, and /hop/<n> answers with a redirect.
-HttpTestServer& server() {
-  // Never destroyed: web processes may still ask it while the program ends.
-  static HttpTestServer* const instance = [] {
-    auto* made = new HttpTestServer();
-    for (const char* path : {"/", "/page", "/report"}) {
-      made->add_page(path, "<!doctype html><title>page</title><p>a page of the server");
-    }
-    return made;
-  }();
-  return *instance;
-}
-
-// The path of `url` on the driver's server (by either of its names), or "" for an address
-// elsewhere.
-std::string path_on_server(const std::string& url) {
-  for (const char* host : {"127.0.0.1", "localhost"}) {
-    const std::string root = server().url("/", host);
-    if (url.starts_with(root)) {
-      return url.substr(root.size() - 1);
-    }
-  }
-  return "";
-}
-
-// "<scheme>://<host>[:<port>]" of an absolute address.
-std::string origin_of(const std::string& url) {
-  const std::size_t authority = url.find("://");
-  return authority == std::string::npos ? url : url.substr(0, url.find('/', authority + 3));
 }
 
 std::string lower(std::string text) {
@@ -191,19 +160,19 @@ class RealEngineDriver final : public WebViewDriver {
   PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
                                        const framework::NavigationStart& start) override {
     ensure_window();
-    const std::string path = path_on_server(start.url);
+    const std::string path = path_on_site(start.url);
     if (path.empty()) {
       ADD_FAILURE() << "the driver holds a load of its own server only: " << start.url;
       return {};
     }
     // The server holds the answer, so the load stays on its way while the old document posts.
-    server().hold(path);
+    loopback_site().hold(path);
     const Marks before = marks(start.url);
-    const std::size_t requested = server().requests().size();
+    const std::size_t requested = loopback_site().requests().size();
     page_goes(address_for(start), start.user_gesture);
     pump_until(
         [&] {
-          const std::vector<SeenRequest> seen = server().requests();
+          const std::vector<SeenRequest> seen = loopback_site().requests();
           return current_url() == start.url &&
                  std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(requested), seen.end(),
                              [&](const SeenRequest& request) { return request.target == path; });
@@ -212,7 +181,7 @@ class RealEngineDriver final : public WebViewDriver {
     PostedOnTheWay posted;
     posted.outcome = post_from_document(std::move(message));
     posted.shown = current_url();
-    server().release(path);
+    loopback_site().release(path);
     posted.answer = settle(start.url, before);
     return posted;
   }
@@ -325,7 +294,7 @@ class RealEngineDriver final : public WebViewDriver {
   // The cases that post first need a page to post from.
   void ensure_window() {
     if (window_ == nullptr) {
-      open_window(server().url("/"));
+      open_window(loopback_site().url("/"));
     }
   }
 
@@ -382,8 +351,8 @@ class RealEngineDriver final : public WebViewDriver {
       return start.url;
     }
     const std::string hop = "/hop/" + std::to_string(++hops_);
-    server().answer(hop, {.status = 302, .redirect_to = start.url});
-    return server().url(hop);
+    loopback_site().answer(hop, {.status = 302, .redirect_to = start.url});
+    return loopback_site().url(hop);
   }
 
   // The top-level document posts `message` through its channel.
@@ -408,11 +377,11 @@ class RealEngineDriver final : public WebViewDriver {
     std::string post;
     if (origin_of(message.document_url) == origin_of(current_url())) {
       post = "f.contentWindow.ipc.postMessage(" + text + "); " + post_ping;
-    } else if (const std::string path = path_on_server(message.document_url); !path.empty()) {
-      server().add_page(path,
-                        "<!doctype html><script>addEventListener('message', (event) => {"
-                        "window.ipc.postMessage(event.data);"
-                        "event.source.postMessage('passed on', '*');});</script>");
+    } else if (const std::string path = path_on_site(message.document_url); !path.empty()) {
+      loopback_site().add_page(path,
+                               "<!doctype html><script>addEventListener('message', (event) => {"
+                               "window.ipc.postMessage(event.data);"
+                               "event.source.postMessage('passed on', '*');});</script>");
       post = "addEventListener('message', (event) => { if (event.source === f.contentWindow) { " +
              post_ping + " } }); f.contentWindow.postMessage(" + text + ", '*');";
     } else {
@@ -512,12 +481,12 @@ const appdef::PlatformDescriptor& engine_platform() {
 }
 
 std::string application_server() {
-  return server().url("/");
+  return loopback_site().url("/");
 }
 
 std::string page_of_the_web() {
   // Another origin than the application's server, on loopback.
-  return server().url("/", "localhost");
+  return loopback_site().url("/", "localhost");
 }
 
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,
