@@ -27,15 +27,25 @@ class TwoPhaseDriver final : public WebViewDriver {
   }
 
   NavigationAnswer page_navigates(const framework::NavigationStart& start) override {
-    if (!host_.may_enter(start)) {
-      return NavigationAnswer::stop;
-    }
-    const NavigationAnswer answer = host_.top_level_navigation(
-        {.url = start.url, .user_gesture = start.user_gesture, .new_window = false});
+    const NavigationAnswer answer = start_load(start);
     if (answer == NavigationAnswer::proceed) {
       commit(start.url);
     }
     return answer;
+  }
+
+  PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
+                                       const framework::NavigationStart& start) override {
+    const NavigationAnswer answer = start_load(start);
+    if (answer == NavigationAnswer::proceed) {
+      // WebKit shows the address of the load it has started.
+      url_ = start.url;
+    }
+    const framework::MessageOutcome outcome = host_.message_posted(std::move(message));
+    if (answer == NavigationAnswer::proceed) {
+      commit(start.url);
+    }
+    return {.outcome = outcome, .shown = url_, .answer = answer};
   }
 
   NavigationAnswer page_opens_window(const framework::NewWindowRequest& request) override {
@@ -69,6 +79,16 @@ class TwoPhaseDriver final : public WebViewDriver {
   void shell_closes() override { host_.window_closing(); }
 
  private:
+  // Whether the page's top-level load starts: the guard's check of every frame's navigation,
+  // then the policy on the top-level load.
+  NavigationAnswer start_load(const framework::NavigationStart& start) {
+    if (!host_.may_enter(start)) {
+      return NavigationAnswer::stop;
+    }
+    return host_.top_level_navigation(
+        {.url = start.url, .user_gesture = start.user_gesture, .new_window = false});
+  }
+
   void commit(const std::string& url) {
     url_ = url;
     host_.document_committed(url);
@@ -82,6 +102,14 @@ class TwoPhaseDriver final : public WebViewDriver {
 
 const appdef::PlatformDescriptor& engine_platform() {
   return appdef::linux_platform();
+}
+
+std::string application_server() {
+  return "http://127.0.0.1:4123/";
+}
+
+std::string page_of_the_web() {
+  return "https://example.com/";
 }
 
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,

@@ -5,7 +5,8 @@
 // WebViewHost, and the engine carries out the answers. Each test program defines the two
 // functions below: the Linux unit tests with the GTK backend's two-phase route (every frame's
 // navigation checked for the shell's schemes, the top-level load put to the policy when it
-// starts), the Windows tests with the Win32 backend's route and an engine double.
+// starts), the Windows tests with the Win32 backend's route and an engine double, the end-to-end
+// tests with the GTK backend's real window on a real WebKitGTK web view (host/gtk/).
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,16 @@ class WebViewDriver {
   // The address of the document the engine shows.
   virtual std::string current_url() const = 0;
   virtual framework::MessageOutcome page_posts(framework::PostedMessage message) = 0;
+  // The top-level document posts `message` while its window is on its way to `start`, before
+  // the new document has come (once a redirect has come, WebKit shows its address meanwhile).
+  // Then the move ends as in page_navigates.
+  struct PostedOnTheWay {
+    framework::MessageOutcome outcome;
+    std::string shown;  // the address the engine showed when the message arrived
+    framework::NavigationAnswer answer;
+  };
+  virtual PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
+                                               const framework::NavigationStart& start) = 0;
   // The answer of a request on a custom scheme, if one came while the call ran.
   virtual std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) = 0;
   virtual framework::DownloadAnswer page_offers_download(
@@ -41,6 +52,11 @@ class WebViewDriver {
 
 // The platform whose form of custom-scheme addresses the engine serves.
 const appdef::PlatformDescriptor& engine_platform();
+
+// The application's server as the engine reaches it ("http://127.0.0.1:<port>/"), whose pages
+// "page" and "report" the engine can load, and a page of the web outside it.
+std::string application_server();
+std::string page_of_the_web();
 
 // A web view labelled "main" in the window "main". `content` must outlive it.
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,

@@ -26,8 +26,6 @@ using framework::MessageOutcome;
 using framework::NavigationAnswer;
 using framework::NavigationRequest;
 
-constexpr std::string_view kServer = "http://127.0.0.1:4123/";
-
 std::string base(std::string_view scheme) {
   return engine_platform().custom_scheme_base(scheme);
 }
@@ -42,6 +40,12 @@ std::string upper(std::string text) {
   return text;
 }
 
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 // Answers as the main window's policy does for the application (the local server) and refuses
 // everything else; records what it was asked.
 struct RecordingPolicy {
@@ -51,7 +55,7 @@ struct RecordingPolicy {
   framework::NavigationPolicy policy() const {
     return [asked = asked](const NavigationRequest& request) {
       asked->push_back(request);
-      if (!request.url.starts_with(kServer)) {
+      if (!request.url.starts_with(application_server())) {
         return NavigationAnswer::stop;
       }
       return request.new_window ? NavigationAnswer::load_in_this_window : NavigationAnswer::proceed;
@@ -103,22 +107,22 @@ TEST(WebViewHost, KeepsPagesOutOfTheShellsOwnSchemesAndPutsTheRestToThePolicy) {
     bool policy_asked;
     bool refused;
   };
-  const std::string server_page = std::string(kServer) + "page";
+  const std::string server_page = application_server() + "page";
   const Case cases[] = {
       {"a server page into the application origin",
-       std::string(kServer),
+       application_server(),
        {.url = app_page(), .is_redirect = false, .user_gesture = true},
        NavigationAnswer::stop,
        false,
        true},
       {"the same in capitals",
-       std::string(kServer),
+       application_server(),
        {.url = upper(app_page()), .is_redirect = false, .user_gesture = true},
        NavigationAnswer::stop,
        false,
        true},
       {"a server page into the command scheme",
-       std::string(kServer),
+       application_server(),
        {.url = base(appdef::kCommandScheme) + "x", .is_redirect = false, .user_gesture = false},
        NavigationAnswer::stop,
        false,
@@ -148,14 +152,14 @@ TEST(WebViewHost, KeepsPagesOutOfTheShellsOwnSchemesAndPutsTheRestToThePolicy) {
        true,
        false},
       {"a server redirect within the server",
-       std::string(kServer),
+       application_server(),
        {.url = server_page, .is_redirect = true, .user_gesture = false},
        NavigationAnswer::proceed,
        true,
        false},
       {"a click to the web",
-       std::string(kServer),
-       {.url = "https://example.com/", .is_redirect = false, .user_gesture = true},
+       application_server(),
+       {.url = page_of_the_web(), .is_redirect = false, .user_gesture = true},
        NavigationAnswer::stop,
        true,
        false},
@@ -173,16 +177,32 @@ TEST(WebViewHost, KeepsPagesOutOfTheShellsOwnSchemesAndPutsTheRestToThePolicy) {
     EXPECT_EQ(web_view->page_navigates(c.start), c.answer);
     EXPECT_EQ(web_view->current_url(),
               c.answer == NavigationAnswer::proceed ? c.start.url : c.committed);
-    if (c.policy_asked) {
-      ASSERT_EQ(policy.asked->size(), 1u);
-      EXPECT_EQ(policy.asked->front().url, c.start.url);
-      EXPECT_EQ(policy.asked->front().user_gesture, c.start.user_gesture);
-      EXPECT_FALSE(policy.asked->front().new_window);
-    } else {
-      EXPECT_TRUE(policy.asked->empty());
+    // A redirect comes from a page of the application's server, which the policy hears of where
+    // the engine goes there for real; of the destination it hears once, or not at all.
+    std::vector<NavigationRequest> about_destination;
+    for (const NavigationRequest& asked : *policy.asked) {
+      if (asked.url == c.start.url) {
+        about_destination.push_back(asked);
+      } else {
+        EXPECT_TRUE(c.start.is_redirect && asked.url.starts_with(application_server()))
+            << asked.url;
+      }
     }
-    EXPECT_EQ(recorded.refusals, c.refused ? std::vector<std::string>{refusal_into(c.start.url)}
-                                           : std::vector<std::string>{});
+    if (c.policy_asked) {
+      ASSERT_EQ(about_destination.size(), 1u);
+      EXPECT_EQ(about_destination.front().user_gesture, c.start.user_gesture);
+      EXPECT_FALSE(about_destination.front().new_window);
+    } else {
+      EXPECT_TRUE(about_destination.empty());
+    }
+    // The refusal quotes the address as the engine reports it, which may have made the scheme
+    // lower case.
+    if (c.refused) {
+      ASSERT_EQ(recorded.refusals.size(), 1u);
+      EXPECT_EQ(lower(recorded.refusals[0]), lower(refusal_into(c.start.url)));
+    } else {
+      EXPECT_TRUE(recorded.refusals.empty());
+    }
   }
 }
 
@@ -190,20 +210,20 @@ TEST(WebViewHost, OnlyTheNextLoadOfTheShellMayEnterItsSchemes) {
   RecordedContent recorded;
   RecordingPolicy policy;
   const auto web_view = drive_web_view(recorded.content, policy.policy());
-  web_view->shell_loads(std::string(kServer));
+  web_view->shell_loads(application_server());
   web_view->shell_loads(app_page());
   EXPECT_EQ(web_view->current_url(), app_page());
-  ASSERT_EQ(web_view->page_navigates({.url = std::string(kServer)}), NavigationAnswer::proceed);
+  ASSERT_EQ(web_view->page_navigates({.url = application_server()}), NavigationAnswer::proceed);
   // The shell's permission went with its load.
   EXPECT_EQ(web_view->page_navigates({.url = app_page()}), NavigationAnswer::stop);
-  EXPECT_EQ(web_view->current_url(), kServer);
+  EXPECT_EQ(web_view->current_url(), application_server());
   EXPECT_EQ(recorded.refusals, std::vector<std::string>{refusal_into(app_page())});
 }
 
 TEST(WebViewHost, ARefusedAddressIsQuotedShort) {
   RecordedContent recorded;
   const auto web_view = drive_web_view(recorded.content, nullptr);
-  web_view->shell_loads(std::string(kServer));
+  web_view->shell_loads(application_server());
   const std::string long_url = app_page(std::string(500, 'a'));
   EXPECT_EQ(web_view->page_navigates({.url = long_url}), NavigationAnswer::stop);
   EXPECT_EQ(recorded.refusals, std::vector<std::string>{refusal_into(long_url.substr(0, 200))});
@@ -214,11 +234,12 @@ TEST(WebViewHost, NoWindowIsMadeAndThePolicyMayLoadTheAddressInThisOne) {
   RecordingPolicy policy;
   const auto web_view = drive_web_view(recorded.content, policy.policy());
   web_view->shell_loads(app_page());
-  EXPECT_EQ(web_view->page_opens_window({.url = "https://example.com/", .user_gesture = true}),
+  EXPECT_EQ(web_view->page_opens_window({.url = page_of_the_web(), .user_gesture = true}),
             NavigationAnswer::stop);
   EXPECT_EQ(web_view->current_url(), app_page());
-  const std::string server_page = std::string(kServer) + "report";
-  EXPECT_EQ(web_view->page_opens_window({.url = server_page, .user_gesture = false}),
+  const std::string server_page = application_server() + "report";
+  // A page's request reaches the shell only with the user's activation in a real engine.
+  EXPECT_EQ(web_view->page_opens_window({.url = server_page, .user_gesture = true}),
             NavigationAnswer::load_in_this_window);
   EXPECT_EQ(web_view->current_url(), server_page);
   ASSERT_GE(policy.asked->size(), 2u);
@@ -228,9 +249,10 @@ TEST(WebViewHost, NoWindowIsMadeAndThePolicyMayLoadTheAddressInThisOne) {
 
   // Without a policy, every navigation goes ahead and no window is ever made.
   const auto unguarded = drive_web_view(recorded.content, nullptr);
-  unguarded->shell_loads(std::string(kServer));
-  EXPECT_EQ(unguarded->page_opens_window({.url = std::string(kServer)}), NavigationAnswer::stop);
-  EXPECT_EQ(unguarded->page_navigates({.url = "https://example.com/"}), NavigationAnswer::proceed);
+  unguarded->shell_loads(application_server());
+  EXPECT_EQ(unguarded->page_opens_window({.url = application_server(), .user_gesture = true}),
+            NavigationAnswer::stop);
+  EXPECT_EQ(unguarded->page_navigates({.url = page_of_the_web()}), NavigationAnswer::proceed);
 }
 
 TEST(WebViewHost, AMessageIsStampedWithItsOwnDocumentNeverTheOneShownNow) {
@@ -238,7 +260,7 @@ TEST(WebViewHost, AMessageIsStampedWithItsOwnDocumentNeverTheOneShownNow) {
   const auto web_view = drive_web_view(recorded.content, nullptr);
   web_view->shell_loads(app_page());
   // The redirect race: the window has moved on when the old document's message arrives.
-  ASSERT_EQ(web_view->page_navigates({.url = std::string(kServer)}), NavigationAnswer::proceed);
+  ASSERT_EQ(web_view->page_navigates({.url = application_server()}), NavigationAnswer::proceed);
   EXPECT_EQ(web_view->page_posts(
                 {.text = std::string("late"), .document_url = app_page(), .top_frame = true}),
             MessageOutcome::handed_on);
@@ -259,6 +281,50 @@ TEST(WebViewHost, AMessageIsStampedWithItsOwnDocumentNeverTheOneShownNow) {
   EXPECT_FALSE(recorded.messages[1].sender.top_frame);
 }
 
+TEST(WebViewHost, AMessagePostedOnTheWayOutIsStampedWithTheDocumentThatPostedIt) {
+  RecordedContent recorded;
+  const auto web_view = drive_web_view(recorded.content, nullptr);
+  web_view->shell_loads(app_page());
+  const std::string server_page = application_server() + "page";
+  // The redirect race: the engine shows the redirect's address while the old document still
+  // runs.
+  const WebViewDriver::PostedOnTheWay posted = web_view->page_posts_on_its_way(
+      {.text = std::string("leaving"), .document_url = app_page(), .top_frame = true},
+      {.url = server_page, .is_redirect = true});
+  EXPECT_EQ(posted.outcome, MessageOutcome::handed_on);
+  EXPECT_EQ(posted.shown, server_page);
+  EXPECT_EQ(posted.answer, NavigationAnswer::proceed);
+  EXPECT_EQ(web_view->current_url(), server_page);
+  EXPECT_EQ(web_view->page_posts(
+                {.text = std::string("arrived"), .document_url = server_page, .top_frame = true}),
+            MessageOutcome::handed_on);
+  ASSERT_EQ(recorded.messages.size(), 2u);
+  const framework::PageSender& leaving = recorded.messages[0].sender;
+  const framework::PageSender& arrived = recorded.messages[1].sender;
+  EXPECT_EQ(recorded.messages[0].text, "leaving");
+  EXPECT_EQ(leaving.document_url, app_page());
+  EXPECT_TRUE(leaving.top_frame);
+  EXPECT_EQ(arrived.document_url, server_page);
+  // The next document's messages are of another document.
+  EXPECT_EQ(arrived.document, leaving.document + 1);
+}
+
+TEST(WebViewHost, AMessageFromASubFrameIsStampedWithTheFramesDocument) {
+  RecordedContent recorded;
+  const auto web_view = drive_web_view(recorded.content, nullptr);
+  web_view->shell_loads(application_server());
+  const std::string frame = page_of_the_web() + "frame";
+  EXPECT_EQ(web_view->page_posts(
+                {.text = std::string("framed"), .document_url = frame, .top_frame = false}),
+            MessageOutcome::handed_on);
+  // What a sub-frame posts may come without its text (the GTK backend's extension drops it
+  // early: no sub-frame is answered); who sent it comes all the same.
+  ASSERT_EQ(recorded.messages.size(), 1u);
+  EXPECT_EQ(recorded.messages[0].sender.document_url, frame);
+  EXPECT_FALSE(recorded.messages[0].sender.top_frame);
+  EXPECT_EQ(recorded.messages[0].sender.webview_label, "main");
+}
+
 TEST(WebViewHost, AMessageOverTheLimitIsDroppedUnreadAndOneAtItPasses) {
   RecordedContent recorded;
   recorded.content.max_message_bytes = 256;
@@ -272,30 +338,25 @@ TEST(WebViewHost, AMessageOverTheLimitIsDroppedUnreadAndOneAtItPasses) {
                 {.text = std::string(256, 'x'), .document_url = app_page(), .top_frame = true}),
             MessageOutcome::handed_on);
   EXPECT_EQ(recorded.messages.size(), 1u);
+}
 
+TEST(WebViewHost, AMessageIsUnheardWithoutAHandler) {
   framework::WebContentHandlers deaf;
   const auto unheard = drive_web_view(deaf, nullptr);
   EXPECT_EQ(unheard->page_posts({.text = std::string("x"), .document_url = app_page()}),
             MessageOutcome::unheard);
 }
 
-TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSenderAndOthersGet404) {
+struct RequestCase {
+  std::string url;
+  std::optional<std::string> scheme;  // the handler that answers; none: a 404
+};
+
+void expect_answers(const std::vector<RequestCase>& cases) {
   RecordedContent recorded;
   const auto web_view = drive_web_view(recorded.content, nullptr);
   web_view->shell_loads(app_page());
-  struct Case {
-    std::string url;
-    std::optional<std::string> scheme;  // the handler that answers; none: a 404
-  };
-  const Case cases[] = {
-      {app_page(), std::string(appdef::kAppOriginScheme)},
-      {upper(base(appdef::kCommandScheme)) + "plugin%3Aapp%7Cversion",
-       std::string(appdef::kCommandScheme)},
-      {"https://example.com/", std::nullopt},
-      {"unknown://localhost/", std::nullopt},
-      {"not an address", std::nullopt},
-  };
-  for (const Case& c : cases) {
+  for (const RequestCase& c : cases) {
     SCOPED_TRACE(c.url);
     recorded.requests.clear();
     const std::optional<framework::HttpResponse> response =
@@ -314,14 +375,31 @@ TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSenderAndOthersGet404
   }
 }
 
+TEST(WebViewHost, RequestsReachTheirSchemesHandlerWithTheirSender) {
+  expect_answers({
+      {app_page(), std::string(appdef::kAppOriginScheme)},
+      {upper(base(appdef::kCommandScheme)) + "plugin%3Aapp%7Cversion",
+       std::string(appdef::kCommandScheme)},
+  });
+}
+
+// Addresses a page's engine would never bring to the shell's schemes.
+TEST(WebViewHost, RequestsOnNoSchemeOfTheApplicationGet404) {
+  expect_answers({
+      {"https://example.com/", std::nullopt},
+      {"unknown://localhost/", std::nullopt},
+      {"not an address", std::nullopt},
+  });
+}
+
 TEST(WebViewHost, DownloadsWaitForTheUserUntilTheWindowIsOnItsWayOut) {
   RecordedContent recorded;
   const auto web_view = drive_web_view(recorded.content, nullptr);
   web_view->shell_loads(app_page());
-  EXPECT_EQ(web_view->page_offers_download({.url = std::string(kServer) + "report.csv"}),
+  EXPECT_EQ(web_view->page_offers_download({.url = application_server() + "report.csv"}),
             DownloadAnswer::ask_where_to_save);
   web_view->shell_closes();
-  EXPECT_EQ(web_view->page_offers_download({.url = std::string(kServer) + "report.csv"}),
+  EXPECT_EQ(web_view->page_offers_download({.url = application_server() + "report.csv"}),
             DownloadAnswer::cancel);
 }
 
@@ -386,8 +464,8 @@ TEST_F(HostedBridge, ACommandRequestIsAnsweredForTheApplicationOriginAndRefusedT
   EXPECT_EQ(granted->status, 200);
   EXPECT_NE(granted->body.find("1.0.0"), std::string::npos) << granted->body;
 
-  const std::optional<framework::HttpResponse> refused =
-      web_view->page_requests(version_request(std::string(kServer.substr(0, kServer.size() - 1))));
+  const std::optional<framework::HttpResponse> refused = web_view->page_requests(
+      version_request(application_server().substr(0, application_server().size() - 1)));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->body.find("1.0.0"), std::string::npos);
   EXPECT_NE(refused->body.find("Command plugin:app|version not allowed by ACL"), std::string::npos)
@@ -399,7 +477,7 @@ TEST_F(HostedBridge, ACommandRequestIsAnsweredForTheApplicationOriginAndRefusedT
 TEST_F(HostedBridge, AMessageIsJudgedByTheDocumentThatPostedIt) {
   // The old document of the application origin posts while the window shows the server's page:
   // it is answered as the application.
-  ASSERT_EQ(web_view->page_navigates({.url = std::string(kServer)}), NavigationAnswer::proceed);
+  ASSERT_EQ(web_view->page_navigates({.url = application_server()}), NavigationAnswer::proceed);
   EXPECT_EQ(web_view->page_posts(
                 {.text = version_message(), .document_url = app_page(), .top_frame = true}),
             MessageOutcome::handed_on);
@@ -411,19 +489,43 @@ TEST_F(HostedBridge, AMessageIsJudgedByTheDocumentThatPostedIt) {
   web_view->shell_loads(app_page());
   EXPECT_EQ(
       web_view->page_posts(
-          {.text = version_message(), .document_url = std::string(kServer), .top_frame = true}),
+          {.text = version_message(), .document_url = application_server(), .top_frame = true}),
       MessageOutcome::handed_on);
   scripts = pages->take_scripts();
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0].find("1.0.0"), std::string::npos);
   EXPECT_NE(scripts[0].find("not allowed by ACL"), std::string::npos) << scripts[0];
+}
 
-  // A sub-frame of the application's own origin gets no answer at all.
+TEST_F(HostedBridge, ASubFrameOfTheApplicationOriginGetsNoAnswer) {
   EXPECT_EQ(web_view->page_posts(
                 {.text = version_message(), .document_url = app_page(), .top_frame = false}),
             MessageOutcome::handed_on);
   EXPECT_TRUE(pages->take_scripts().empty());
   EXPECT_TRUE(some_error_line_has("dropped a bridge message from a sub-frame in window \"main\""));
+}
+
+TEST_F(HostedBridge, AMessagePostedOnTheWayOutIsJudgedByTheDocumentThatPostedIt) {
+  const std::string server_page = application_server() + "page";
+  // The application's document posts while the window already shows the server's page: it is
+  // answered as the application.
+  const WebViewDriver::PostedOnTheWay posted = web_view->page_posts_on_its_way(
+      {.text = version_message(), .document_url = app_page(), .top_frame = true},
+      {.url = server_page, .is_redirect = true});
+  EXPECT_EQ(posted.outcome, MessageOutcome::handed_on);
+  EXPECT_EQ(posted.shown, server_page);
+  std::vector<std::string> scripts = pages->take_scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("1.0.0"), std::string::npos) << scripts[0];
+
+  // The server's document, once there, is not.
+  EXPECT_EQ(web_view->page_posts(
+                {.text = version_message(), .document_url = server_page, .top_frame = true}),
+            MessageOutcome::handed_on);
+  scripts = pages->take_scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].find("1.0.0"), std::string::npos);
+  EXPECT_NE(scripts[0].find("not allowed by ACL"), std::string::npos) << scripts[0];
 }
 
 TEST_F(HostedBridge, TheBridgesSizeLimitIsTheHostsAndAMessageOverItNeverReachesTheBridge) {
@@ -437,7 +539,7 @@ TEST_F(HostedBridge, TheBridgesSizeLimitIsTheHostsAndAMessageOverItNeverReachesT
 }
 
 TEST_F(HostedBridge, RefusedNavigationsGoToTheBridgesRefusalLog) {
-  ASSERT_EQ(web_view->page_navigates({.url = std::string(kServer)}), NavigationAnswer::proceed);
+  ASSERT_EQ(web_view->page_navigates({.url = application_server()}), NavigationAnswer::proceed);
   EXPECT_EQ(web_view->page_navigates({.url = app_page()}), NavigationAnswer::stop);
   EXPECT_TRUE(some_error_line_has(refusal_into(app_page())));
 }

@@ -41,7 +41,11 @@ HttpTestServer::HttpTestServer(const ServerCertificate& cert)
 }
 
 HttpTestServer::~HttpTestServer() {
-  stopping_ = true;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
   server_->stop();
   thread_.join();
 }
@@ -58,7 +62,7 @@ void HttpTestServer::start() {
         .content_type = "text/plain",
         .headers = {{"Cache-Control", "no-store"}, {"Access-Control-Allow-Origin", "*"}}};
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       SeenRequest seen{.target = request.target};
       for (const auto& [name, value] : request.headers) {
         // cpp-httplib adds these itself; they were not sent.
@@ -68,6 +72,9 @@ void HttpTestServer::start() {
         }
       }
       requests_.push_back(std::move(seen));
+      released_.wait(lock, [&] {
+        return stopping_ || !held_.contains(request.target.substr(0, request.target.find('?')));
+      });
       if (answer_for_everything_) {
         answer = *answer_for_everything_;
       } else if (const auto found =
@@ -163,6 +170,19 @@ std::string HttpTestServer::url(const std::string& path, const std::string& host
 void HttpTestServer::answer(const std::string& path, TestResponse response) {
   const std::lock_guard lock(mutex_);
   answers_[path] = std::move(response);
+}
+
+void HttpTestServer::hold(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  held_.insert(path);
+}
+
+void HttpTestServer::release(const std::string& path) {
+  {
+    const std::lock_guard lock(mutex_);
+    held_.erase(path);
+  }
+  released_.notify_all();
 }
 
 void HttpTestServer::answer_everything(TestResponse response) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -62,6 +63,10 @@ class HttpTestServer {
 
   // `path` as sent, percent-escapes included.
   void answer(const std::string& path, TestResponse response);
+  // GET requests of `path` (as sent, without the query) wait for their answer until
+  // release(path): a page whose load stays on its way for as long as a test needs.
+  void hold(const std::string& path);
+  void release(const std::string& path);
   // Answers every request with `response`, whatever its target: a stand-in forward proxy
   // that serves instead of forwarding, so a test sees that the request came through it.
   void answer_everything(TestResponse response);
@@ -85,6 +90,8 @@ class HttpTestServer {
   std::vector<SeenRequest> requests_;
   std::map<std::string, std::string> posts_;
   std::condition_variable posted_;
+  std::set<std::string> held_;
+  std::condition_variable released_;
   std::atomic<bool> stopping_ = false;  // ends every trickle
   std::thread thread_;
 };

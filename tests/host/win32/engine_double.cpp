@@ -7,10 +7,18 @@ void EngineDouble::navigate(const std::string& url) {
 }
 
 framework::NavigationAnswer EngineDouble::page_navigates(const framework::NavigationStart& start) {
+  const framework::NavigationAnswer answer = page_starts_navigating(start);
+  if (answer == framework::NavigationAnswer::proceed) {
+    page_commits();
+  }
+  return answer;
+}
+
+framework::NavigationAnswer EngineDouble::page_starts_navigating(
+    const framework::NavigationStart& start) {
   const framework::NavigationAnswer answer = events_.navigation_starting(start);
   if (answer == framework::NavigationAnswer::proceed) {
     url_ = start.url;
-    events_.document_committed(url_);
   }
   return answer;
 }

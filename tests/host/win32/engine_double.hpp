@@ -26,6 +26,10 @@ class EngineDouble final : public framework::win32::PageEngine {
   // The page's own moves: a navigation the engine reports before it starts, and commits when it
   // may go ahead.
   framework::NavigationAnswer page_navigates(const framework::NavigationStart& start);
+  // The same in two steps, for what a page does in between: the navigation starts, and the
+  // engine shows its address; then its document commits.
+  framework::NavigationAnswer page_starts_navigating(const framework::NavigationStart& start);
+  void page_commits() { events_.document_committed(url_); }
   framework::win32::PageEvents& events() { return events_; }
 
   std::vector<std::string> evaluated;

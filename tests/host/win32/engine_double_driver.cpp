@@ -38,6 +38,17 @@ class EngineDoubleDriver final : public WebViewDriver {
     return engine_.events().message_received(std::move(message));
   }
 
+  PostedOnTheWay page_posts_on_its_way(framework::PostedMessage message,
+                                       const framework::NavigationStart& start) override {
+    const NavigationAnswer answer = engine_.page_starts_navigating(start);
+    const framework::MessageOutcome outcome = engine_.events().message_received(std::move(message));
+    const std::string shown = engine_.url();
+    if (answer == NavigationAnswer::proceed) {
+      engine_.page_commits();
+    }
+    return {.outcome = outcome, .shown = shown, .answer = answer};
+  }
+
   std::optional<framework::HttpResponse> page_requests(framework::WebRequest request) override {
     std::optional<framework::HttpResponse> answer;
     engine_.events().resource_requested(
@@ -63,6 +74,14 @@ class EngineDoubleDriver final : public WebViewDriver {
 
 const appdef::PlatformDescriptor& engine_platform() {
   return appdef::windows_platform();
+}
+
+std::string application_server() {
+  return "http://127.0.0.1:4123/";
+}
+
+std::string page_of_the_web() {
+  return "https://example.com/";
 }
 
 std::unique_ptr<WebViewDriver> drive_web_view(const framework::WebContentHandlers& content,

@@ -80,12 +80,13 @@ void NavigationGuard::top_level_load_started(WebKitWebView* web_view) {
     return;
   }
   // The load that starts is the one the latest navigation decision let through: the engine's
-  // active address can still be that of a load stopped before.
-  const auto& [uri, gesture] = recent_gestures_.empty()
-                                   ? std::pair<std::string, bool>(active, false)
-                                   : recent_gestures_.back();
+  // active address can still be that of a load stopped before. Its answer is kept for the
+  // failure that follows a stop, so that the policy hears of one navigation once: a policy that
+  // hands the address to the user's browser would hand it on again.
   const NavigationAnswer answer =
-      host_.navigation_requested({.url = uri, .user_gesture = gesture, .new_window = false});
+      recent_gestures_.empty()
+          ? host_.navigation_requested({.url = active, .user_gesture = false, .new_window = false})
+          : judge_latest();
   if (answer != NavigationAnswer::proceed) {
     webkit_web_view_stop_loading(web_view);
   }
