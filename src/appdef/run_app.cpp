@@ -6,9 +6,9 @@ namespace parvane::appdef {
 
 void run_app(framework::AppBuilder&& builder, AppDefinition definition) {
   framework::AppConfig config{
-      .identifier = definition.identifier,
-      .program_name = definition.package.crate_name,
-      .window_icons = definition.window_icons,
+      .identity = {.identifier = definition.identifier,
+                   .program_name = definition.package.crate_name,
+                   .window_icons = definition.window_icons},
       .plugin_settings = definition.plugin_settings,
   };
   builder.manage<AppDefinition>(std::move(definition));

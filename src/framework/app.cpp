@@ -19,7 +19,7 @@ Result<std::filesystem::path> App::app_data_dir() const {
   if (!roaming) {
     return Error("unknown path");
   }
-  return *roaming / identifier_;
+  return *roaming / identity_.identifier;
 }
 
 void App::emit_window_event(Window& window, const WindowEvent& event) {

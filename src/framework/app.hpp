@@ -30,13 +30,20 @@ using WindowEventListener = std::function<void(Window&, const WindowEvent&)>;
 // and a successor (a restart, an installer) starts, and before this process exits.
 using ExitHook = std::function<void(App&)>;
 
-// What the builder hands to a backend.
-struct AppParts {
+// Who the application is, as far as the framework needs to know.
+struct AppIdentity {
   // Names the application's data folder.
   std::string identifier;
-  // The name desktops know the application's program and windows by (its launcher's name).
+  // The name desktops know the application's program and windows by (its launcher's name);
+  // empty: the executable's.
   std::string program_name;
+  // The icon of every window, at the sizes desktops pick from (smallest first); none: the system's.
   std::vector<RgbaImage> window_icons;
+};
+
+// What the builder hands to a backend.
+struct AppParts {
+  AppIdentity identity;
   StateRegistry states;
   std::vector<WindowEventListener> listeners;
   std::vector<ExitHook> exit_hooks;
@@ -46,10 +53,10 @@ class App {
  public:
   virtual ~App() = default;
 
-  const std::string& identifier() const { return identifier_; }
-  const std::string& program_name() const { return program_name_; }
+  const std::string& identifier() const { return identity_.identifier; }
+  const std::string& program_name() const { return identity_.program_name; }
   // The icon of every window, at the sizes desktops pick from (smallest first); none: the system's.
-  const std::vector<RgbaImage>& window_icons() const { return window_icons_; }
+  const std::vector<RgbaImage>& window_icons() const { return identity_.window_icons; }
 
   template <class T>
   T& state() const {
@@ -128,9 +135,7 @@ class App {
 
  protected:
   explicit App(AppParts parts)
-      : identifier_(std::move(parts.identifier)),
-        program_name_(std::move(parts.program_name)),
-        window_icons_(std::move(parts.window_icons)),
+      : identity_(std::move(parts.identity)),
         states_(std::move(parts.states)),
         listeners_(std::move(parts.listeners)),
         exit_hooks_(std::move(parts.exit_hooks)) {}
@@ -141,9 +146,7 @@ class App {
   void run_exit_hooks();
 
  private:
-  std::string identifier_;
-  std::string program_name_;
-  std::vector<RgbaImage> window_icons_;
+  AppIdentity identity_;
   StateRegistry states_;
   std::vector<WindowEventListener> listeners_;
   std::vector<ExitHook> exit_hooks_;

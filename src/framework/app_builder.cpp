@@ -34,9 +34,7 @@ void AppBuilder::run(AppConfig config) && {
   };
   const nlohmann::ordered_json settings = std::move(config.plugin_settings);
   Result<std::unique_ptr<BackendApp>> app = create_backend_app({
-      .identifier = std::move(config.identifier),
-      .program_name = std::move(config.program_name),
-      .window_icons = std::move(config.window_icons),
+      .identity = std::move(config.identity),
       .states = std::move(states_),
       .listeners = std::move(listeners_),
       .exit_hooks = std::move(exit_hooks_),

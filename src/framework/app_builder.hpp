@@ -17,13 +17,7 @@ namespace parvane::framework {
 
 // What the framework itself needs of the application it runs.
 struct AppConfig {
-  // Names the application's data folder.
-  std::string identifier;
-  // The name desktops know the application's program and windows by (its launcher's name);
-  // empty: the executable's.
-  std::string program_name;
-  // The icon of every window, at the sizes desktops pick from (smallest first); none: the system's.
-  std::vector<RgbaImage> window_icons;
+  AppIdentity identity;
   // Settings handed to each plug-in under its name when the application is built.
   nlohmann::ordered_json plugin_settings = nlohmann::ordered_json::object();
 };

@@ -250,8 +250,8 @@ int main(int argc, char** argv) {
     AppBuilder builder;
     scenarios.at(argv[1])(builder, {argv + 2, argv + argc});
     std::move(builder).run({
-        .identifier = "com.example.window-shell-host",
-        .window_icons = {one_colour_icon()},
+        .identity = {.identifier = "com.example.window-shell-host",
+                     .window_icons = {one_colour_icon()}},
     });
   } catch (const parvane::PanicUnwind&) {
     return parvane::kFatalExitCode;

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     ::setenv(variable, home.path().c_str(), 1);
   }
   parvane::Result<std::unique_ptr<parvane::framework::BackendApp>> app =
-      parvane::framework::create_backend_app({.identifier = "com.example.real-engine-cases"});
+      parvane::framework::create_backend_app(
+          {.identity = {.identifier = "com.example.real-engine-cases"}});
   if (!app) {
     std::fprintf(stderr, "%s\n", app.error().full_text().c_str());
     return 1;
